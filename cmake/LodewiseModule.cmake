@@ -1,0 +1,44 @@
+# One static library per module of the program, linked in the direction in
+# which the modules build on each other, so a wrong-way dependency does not link.
+
+add_library(lodewise_options INTERFACE)
+target_compile_options(lodewise_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow
+                       -Wconversion -Wno-sign-conversion -Wnon-virtual-dtor)
+if(LODEWISE_WERROR)
+  target_compile_options(lodewise_options INTERFACE -Werror)
+endif()
+if(LODEWISE_SANITIZE)
+  target_compile_options(lodewise_options INTERFACE -fsanitize=address,undefined
+                         -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(lodewise_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# lodewise_module(NAME name [SOURCES files...] DEPS libs...)
+# Without SOURCES, every .cpp of the calling folder is compiled.
+function(lodewise_module)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_SOURCES AND NOT "SOURCES" IN_LIST ARG_KEYWORDS_MISSING_VALUES)
+    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  if(ARG_SOURCES)
+    add_library(${ARG_NAME} STATIC ${ARG_SOURCES})
+    target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${ARG_NAME} PUBLIC lodewise_options ${ARG_DEPS})
+  else()
+    add_library(${ARG_NAME} INTERFACE)
+    target_include_directories(${ARG_NAME} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${ARG_NAME} INTERFACE lodewise_options ${ARG_DEPS})
+  endif()
+endfunction()
+
+# lodewise_test(NAME name DEPS libs...): every *_test.cpp of the calling
+# folder in one GoogleTest executable, each test registered with CTest.
+function(lodewise_test)
+  cmake_parse_arguments(ARG "" "NAME" "DEPS;SOURCES" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  add_executable(${ARG_NAME} ${tests} ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PRIVATE lodewise_options ${ARG_DEPS} GTest::gtest_main GTest::gmock)
+  target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "LODEWISE_BINARY=$<TARGET_FILE:lodewise>")
+endfunction()

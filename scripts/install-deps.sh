@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages lodewise needs to build, run and test, when
+# any of them is missing. Safe to run again: it does nothing when all are there.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config          # build
+  libncurses-dev                            # the terminal
+  libcups2-dev                              # printing through the spooler
+  libgtest-dev libgmock-dev libbenchmark-dev # tests and benchmarks
+  clang libclang-rt-14-dev                  # fuzzing (libFuzzer) and sanitizer runtimes
+  tmux                                      # end-to-end tests in a real terminal
+  cups-daemon cups-client                   # the private print server of the printing tests
+  procps                                    # ps, used by the benchmarks
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "Installing missing packages: ${missing[*]}" >&2
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds lodewise and runs the whole test suite:
+# once in a normal build, once under AddressSanitizer and
+# UndefinedBehaviorSanitizer. Fails when either run fails.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$here/scripts/install-deps.sh"
+jobs="$(nproc)"
+
+echo "== build and test"
+cmake -S "$here" -B "$here/build" -G Ninja -DLODEWISE_WERROR=ON
+cmake --build "$here/build" -j "$jobs"
+ctest --test-dir "$here/build" --output-on-failure -j "$jobs"
+
+echo "== build and test under AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake -S "$here" -B "$here/build-asan" -G Ninja -DLODEWISE_WERROR=ON -DLODEWISE_SANITIZE=ON \
+  -DCMAKE_BUILD_TYPE=Debug
+cmake --build "$here/build-asan" -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$here/build-asan" --output-on-failure -j "$jobs"

@@ -1,0 +1,83 @@
+#include "console/console.h"
+
+#include <chrono>
+#include <thread>
+
+#include "console/cp437.h"
+#include "console/error.h"
+
+namespace lodewise {
+
+void Console::setTextMode() {
+  // The model starts in 80 x 25 colour text; switching to it clears it.
+  screen_.setColours(7, 0);
+  const int top = screen_.windowTop();
+  const int bottom = screen_.windowBottom();
+  screen_.setTextWindow(1, 25);
+  screen_.clearTextWindow();
+  screen_.setTextWindow(top, bottom);
+  screen_.moveCursor(1, 1);
+}
+
+void Console::writeUtf8(std::string_view utf8, bool endLine) {
+  screen_.writeText(cp437::fromUtf8(utf8), endLine);
+}
+
+void Console::flush() {
+  if (screen_.revision() != presentedRevision_) {
+    terminal_.present(screen_);
+    presentedRevision_ = screen_.revision();
+  }
+}
+
+std::string Console::pollKey() {
+  flush();
+  // Nothing happens between key presses: a second empty poll with nothing
+  // drawn since the first can only be followed by another, so wait instead.
+  const bool idle = lastPollEmpty_ && emptyPollRevision_ == screen_.revision();
+  std::string key = terminal_.readKey(idle);
+  lastPollEmpty_ = key.empty();
+  emptyPollRevision_ = screen_.revision();
+  return key;
+}
+
+std::string Console::nextKey() {
+  flush();
+  lastPollEmpty_ = false;
+  return terminal_.readKey(true);
+}
+
+char Console::waitKey() {
+  if (pendingByte_) {
+    const char byte = *pendingByte_;
+    pendingByte_.reset();
+    return byte;
+  }
+  flush();
+  lastPollEmpty_ = false;
+  std::string key = terminal_.readKey(true);
+  while (key.empty()) key = terminal_.readKey(true);
+  if (key.size() > 1) pendingByte_ = key[1];
+  return key[0];
+}
+
+void Console::reportFatalError(const ProgramError& error, std::string_view module) {
+  std::string name{module};
+  name.resize(8, ' ');
+  screen_.writeText("", true);
+  screen_.writeText(std::string{errorText(error.number())} + " in module " + name + " at address " +
+                        error.location(),
+                    true);
+  screen_.writeText("", true);
+  screen_.writeText("Hit any key to return to system", false);
+  flush();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  while (!terminal_.readKey(false).empty()) {
+  }
+  pendingByte_.reset();
+  waitKey();
+  screen_.writeText("", true);
+  flush();
+}
+
+}  // namespace lodewise

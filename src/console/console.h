@@ -1,0 +1,67 @@
+#pragma once
+// The console operations every screen uses: the screen model, the keyboard
+// with its pending-byte rule, and the speaker, over a Terminal.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/screen.h"
+#include "console/terminal.h"
+
+namespace lodewise {
+
+class ProgramError;
+
+class Console {
+ public:
+  explicit Console(Terminal& terminal) : terminal_(terminal) {}
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+  Terminal& terminal() { return terminal_; }
+
+  void setTextMode();
+  void moveCursor(int row, int column, std::optional<int> visible = {},
+                  std::optional<int> startLine = {}, std::optional<int> stopLine = {}) {
+    screen_.moveCursor(row, column, visible, startLine, stopLine);
+  }
+  void setColours(int foreground, int background) { screen_.setColours(foreground, background); }
+  void clearTextWindow() { screen_.clearTextWindow(); }
+  void writeText(std::string_view bytes, bool endLine = false) { screen_.writeText(bytes, endLine); }
+  // Writes UTF-8 source text (box-drawing characters) in code page 437.
+  void writeUtf8(std::string_view utf8, bool endLine = false);
+  void setTextWindow(int top, int bottom) { screen_.setTextWindow(top, bottom); }
+  int cursorRow() const { return screen_.cursorRow(); }
+  int cursorColumn() const { return screen_.cursorColumn(); }
+
+  // Does not wait: "" when no key is waiting. A loop that polls and finds
+  // nothing twice with nothing drawn in between sleeps until a key arrives,
+  // so a polling screen never spins the processor.
+  std::string pollKey();
+  // Waits for a key and returns one byte; an extended key's scan code is kept
+  // and returned by the next call at once.
+  char waitKey();
+  // Polls until a key arrives and returns its whole code.
+  std::string nextKey();
+
+  void beep() { terminal_.beep(); }
+  void playTone(int hertz, int ticks) { terminal_.playTone(hertz, ticks); }
+
+  // Makes the terminal show the model now.
+  void flush();
+
+  // Writes the fatal error report and waits for its key; the caller ends
+  // the program afterwards.
+  void reportFatalError(const ProgramError& error, std::string_view module);
+
+ private:
+  Screen screen_;
+  Terminal& terminal_;
+  std::optional<char> pendingByte_;
+  std::uint64_t presentedRevision_ = ~std::uint64_t{0};
+  std::uint64_t emptyPollRevision_ = ~std::uint64_t{0};
+  bool lastPollEmpty_ = false;
+};
+
+}  // namespace lodewise

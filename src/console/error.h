@@ -1,0 +1,89 @@
+#pragma once
+// Numbered errors. Every failure of the program is one of these; a subsystem
+// that handles errors catches ProgramError, all others let it pass up to the
+// fatal error report.
+
+#include <cstdint>
+#include <exception>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace lodewise {
+
+namespace err {
+inline constexpr int illegalFunctionCall = 5;
+inline constexpr int overflow = 6;
+inline constexpr int outOfMemory = 7;
+inline constexpr int subscriptOutOfRange = 9;
+inline constexpr int divisionByZero = 11;
+inline constexpr int outOfStringSpace = 14;
+inline constexpr int deviceTimeout = 24;
+inline constexpr int deviceFault = 25;
+inline constexpr int outOfPaper = 27;
+inline constexpr int badFileNameOrNumber = 52;
+inline constexpr int fileNotFound = 53;
+inline constexpr int badFileMode = 54;
+inline constexpr int fileAlreadyOpen = 55;
+inline constexpr int deviceIoError = 57;
+inline constexpr int diskFull = 61;
+inline constexpr int inputPastEndOfFile = 62;
+inline constexpr int badRecordNumber = 63;
+inline constexpr int badFileName = 64;
+inline constexpr int tooManyFiles = 67;
+inline constexpr int deviceUnavailable = 68;
+inline constexpr int permissionDenied = 70;
+inline constexpr int diskNotReady = 71;
+inline constexpr int diskMediaError = 72;
+inline constexpr int pathFileAccessError = 75;
+inline constexpr int pathNotFound = 76;
+}  // namespace err
+
+// The text of an error number; "Unprintable error" for a number without one.
+std::string_view errorText(int number);
+
+class ProgramError : public std::exception {
+ public:
+  explicit ProgramError(int number, std::source_location where = std::source_location::current());
+
+  int number() const { return number_; }
+  // The module the error arose in; empty until a module boundary claims it.
+  const std::string& module() const { return module_; }
+  // The innermost module on the way up names the error; outer ones leave it.
+  void claimFor(std::string_view module) {
+    if (module_.empty()) module_ = module;
+  }
+  // A hhhh:hhhh location that identifies where the error arose.
+  std::string location() const;
+  // Extra detail for messages that name the cause (an errno text, say).
+  const std::string& detail() const { return detail_; }
+  ProgramError& withDetail(std::string detail) {
+    detail_ = std::move(detail);
+    return *this;
+  }
+
+  const char* what() const noexcept override;
+
+ private:
+  int number_;
+  std::string module_;
+  std::string detail_;
+  std::uint32_t line_;
+  std::string file_;
+};
+
+[[noreturn]] void raiseError(int number, std::source_location where = std::source_location::current());
+
+// Runs f as code of the given module: an error that leaves f unclaimed is
+// attributed to that module, so the fatal report names where it arose.
+template <class F>
+decltype(auto) inModule(std::string_view module, F&& f) {
+  try {
+    return f();
+  } catch (ProgramError& e) {
+    e.claimFor(module);
+    throw;
+  }
+}
+
+}  // namespace lodewise

@@ -1,0 +1,60 @@
+#pragma once
+// The ten screen colours in five pairs, the one record of config.dat.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "data/file_system.h"
+
+namespace lodewise {
+
+inline constexpr std::string_view kColourFileName = "config.dat";
+
+struct ColourScheme {
+  // In file order: the first pair background first, the others foreground first.
+  std::int16_t background = 0;
+  std::int16_t foreground = 0;
+  std::int16_t selectionBarForeground = 0;
+  std::int16_t selectionBarBackground = 0;
+  std::int16_t optionBarForeground = 0;
+  std::int16_t optionBarBackground = 0;
+  std::int16_t letterHighlightForeground = 0;
+  std::int16_t letterHighlightBackground = 0;
+  std::int16_t answerFieldForeground = 0;
+  std::int16_t answerFieldBackground = 0;
+
+  static constexpr std::size_t kSize = 20;
+  static constexpr int kEntries = 10;
+  std::int16_t& entry(int i);  // 0-9 in file order
+  std::int16_t entry(int i) const;
+  static bool isBackgroundEntry(int i);
+
+  bool operator==(const ColourScheme&) const = default;
+};
+
+// The scheme used for what config.dat does not hold: white on blue, a cyan
+// selection bar, black on white prompts, yellow change codes, bright white answers.
+ColourScheme defaultColourScheme();
+
+// config.dat, open for the whole run.
+class ColourFile {
+ public:
+  ColourFile(FileSystem& files, std::string name = std::string{kColourFileName});
+
+  // Record 1 into the scheme. Entries the file does not hold, and entries
+  // outside their range, come from the default scheme.
+  void readColourScheme(ColourScheme& scheme);
+  // Writes the ten entries as record 1, durably.
+  void writeColourScheme(const ColourScheme& scheme);
+  void reopen();
+  void close();
+
+ private:
+  FileSystem& files_;
+  std::string name_;
+  std::unique_ptr<File> file_;
+};
+
+}  // namespace lodewise

@@ -1,0 +1,27 @@
+#pragma once
+// The whole program over its three edges: the console, the folder's files
+// and the printer. main() wires the real ones; tests wire fakes.
+
+#include <string>
+
+#include "console/console.h"
+#include "data/file_system.h"
+
+namespace lodewise {
+
+class PrinterDevice;
+
+struct RunOutcome {
+  int exitStatus = 0;
+  // The first line of the fatal error report, empty after a normal exit.
+  std::string fatalReport;
+};
+
+RunOutcome runProgram(Console& console, FileSystem& files, PrinterDevice& printer);
+
+// Thrown by the exit to end the run from wherever it is called.
+struct ProgramExit {
+  int status = 0;
+};
+
+}  // namespace lodewise

@@ -1,0 +1,56 @@
+#include "harness/scripted_terminal.h"
+
+#include <map>
+#include <stdexcept>
+
+#include "console/keys.h"
+
+namespace lodewise::testing {
+
+std::vector<std::string> parseKeys(std::string_view script) {
+  static const std::map<std::string, std::string, std::less<>> named{
+      {"Enter", keys::enter},       {"Esc", "\x1b"},           {"Backspace", keys::backspace},
+      {"Tab", "\t"},                {"F1", keys::f1},          {"F2", keys::extended('<')},
+      {"F3", keys::extended('=')},  {"F4", keys::extended('>')}, {"F5", keys::extended('?')},
+      {"F6", keys::f6},             {"F7", keys::f7},          {"F8", keys::f8},
+      {"F9", keys::f9},             {"F10", keys::f10},        {"Up", keys::up},
+      {"Down", keys::down},         {"Left", keys::left},      {"Right", keys::right},
+      {"Delete", keys::del},        {"Home", keys::extended('G')}, {"End", keys::extended('O')},
+      {"Insert", keys::extended('R')}, {"PgUp", keys::extended('I')}, {"PgDn", keys::extended('Q')},
+      {"lt", "<"},
+  };
+  std::vector<std::string> result;
+  for (std::size_t i = 0; i < script.size(); ++i) {
+    if (script[i] == '<') {
+      const auto close = script.find('>', i);
+      if (close == std::string_view::npos) throw std::invalid_argument("unclosed key name");
+      const auto name = script.substr(i + 1, close - i - 1);
+      const auto found = named.find(name);
+      if (found == named.end()) throw std::invalid_argument("unknown key <" + std::string(name) + ">");
+      result.push_back(found->second);
+      i = close;
+    } else {
+      result.emplace_back(1, script[i]);
+    }
+  }
+  return result;
+}
+
+void ScriptedTerminal::type(std::string_view script) {
+  for (auto& key : parseKeys(script)) keys_.push_back(std::move(key));
+}
+
+void ScriptedTerminal::pushKey(std::string key) { keys_.push_back(std::move(key)); }
+
+std::string ScriptedTerminal::readKey(bool wait) {
+  if (keys_.empty()) {
+    if (wait) throw ScriptExhausted{};
+    ++emptyPolls;
+    return "";
+  }
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+}  // namespace lodewise::testing
