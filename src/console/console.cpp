@@ -61,13 +61,16 @@ char Console::waitKey() {
   return key[0];
 }
 
-void Console::reportFatalError(const ProgramError& error, std::string_view module) {
+std::string fatalErrorLine(const ProgramError& error, std::string_view module) {
   std::string name{module};
   name.resize(8, ' ');
+  return std::string{errorText(error.number())} + " in module " + name + " at address " +
+         error.location();
+}
+
+void Console::reportFatalError(const ProgramError& error, std::string_view module) {
   screen_.writeText("", true);
-  screen_.writeText(std::string{errorText(error.number())} + " in module " + name + " at address " +
-                        error.location(),
-                    true);
+  screen_.writeText(fatalErrorLine(error, module), true);
   screen_.writeText("", true);
   screen_.writeText("Hit any key to return to system", false);
   flush();

@@ -13,6 +13,9 @@ namespace lodewise {
 
 class ProgramError;
 
+// The first line of the fatal error report: "<text> in module <name> at address hhhh:hhhh".
+std::string fatalErrorLine(const ProgramError& error, std::string_view module);
+
 class Console {
  public:
   explicit Console(Terminal& terminal) : terminal_(terminal) {}

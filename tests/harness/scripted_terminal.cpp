@@ -37,16 +37,63 @@ std::vector<std::string> parseKeys(std::string_view script) {
 }
 
 void ScriptedTerminal::type(std::string_view script) {
-  for (auto& key : parseKeys(script)) keys_.push_back(std::move(key));
+  auto parsed = parseKeys(script);
+  std::lock_guard lock(mutex_);
+  for (auto& key : parsed) keys_.push_back(std::move(key));
+  changed_.notify_all();
 }
 
-void ScriptedTerminal::pushKey(std::string key) { keys_.push_back(std::move(key)); }
+void ScriptedTerminal::pushKey(std::string key) {
+  std::lock_guard lock(mutex_);
+  keys_.push_back(std::move(key));
+  changed_.notify_all();
+}
+
+bool ScriptedTerminal::scriptDone() const {
+  std::lock_guard lock(mutex_);
+  return keys_.empty();
+}
+
+std::size_t ScriptedTerminal::keysLeft() const {
+  std::lock_guard lock(mutex_);
+  return keys_.size();
+}
+
+void ScriptedTerminal::setLive(bool live) {
+  std::lock_guard lock(mutex_);
+  live_ = live;
+}
+
+void ScriptedTerminal::waitUntilIdle() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return finished_ || (idle_ && keys_.empty()); });
+}
+
+void ScriptedTerminal::markFinished() {
+  std::lock_guard lock(mutex_);
+  finished_ = true;
+  changed_.notify_all();
+}
+
+void ScriptedTerminal::close() {
+  std::lock_guard lock(mutex_);
+  closed_ = true;
+  changed_.notify_all();
+}
 
 std::string ScriptedTerminal::readKey(bool wait) {
+  std::unique_lock lock(mutex_);
   if (keys_.empty()) {
-    if (wait) throw ScriptExhausted{};
-    ++emptyPolls;
-    return "";
+    if (!wait) {
+      ++emptyPolls;
+      return "";
+    }
+    if (!live_ || closed_) throw ScriptExhausted{};
+    idle_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return !keys_.empty() || closed_; });
+    idle_ = false;
+    if (keys_.empty()) throw ScriptExhausted{};
   }
   std::string key = std::move(keys_.front());
   keys_.pop_front();

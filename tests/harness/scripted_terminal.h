@@ -1,9 +1,13 @@
 #pragma once
 // A terminal for tests: keys come from a script, presented frames and sounds
 // are counted. When the program waits for a key and the script is used up,
-// ScriptExhausted unwinds the program back to the test.
+// ScriptExhausted unwinds the program back to the test. In live mode the
+// program runs in a thread of its own and a wait with no key left blocks
+// until the test types more keys, so a test can check the screen between keys.
 
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +27,17 @@ class ScriptedTerminal : public Terminal {
  public:
   void type(std::string_view script);      // appends keys in script form
   void pushKey(std::string key);           // appends one key code
-  bool scriptDone() const { return keys_.empty(); }
-  std::size_t keysLeft() const { return keys_.size(); }
+  bool scriptDone() const;
+  std::size_t keysLeft() const;
+
+  // Live mode (see above).
+  void setLive(bool live);
+  // Blocks until the program waits for a key with none left, or has ended.
+  void waitUntilIdle();
+  // The program has ended (called from its thread).
+  void markFinished();
+  // Ends the run: the program's next wait for a key raises ScriptExhausted.
+  void close();
 
   void present(const Screen&) override { ++presents; }
   std::string readKey(bool wait) override;
@@ -41,7 +54,13 @@ class ScriptedTerminal : public Terminal {
   std::vector<Tone> tones;
 
  private:
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
   std::deque<std::string> keys_;
+  bool live_ = false;
+  bool idle_ = false;
+  bool closed_ = false;
+  bool finished_ = false;
 };
 
 }  // namespace lodewise::testing
