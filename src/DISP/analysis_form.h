@@ -1,0 +1,44 @@
+#pragma once
+// The analysis form: the one working screen, a framed 80 x 25 form with a
+// truck's figures and its computed totals.
+
+#include <string>
+#include <string_view>
+
+#include "DISP/figure_table.h"
+#include "DOMATH/compute_analysis.h"
+#include "data/session.h"
+
+namespace lodewise {
+
+// Places of the dialogue on the form.
+inline constexpr int kPromptRow = 2;
+inline constexpr int kPromptColumn = 7;
+inline constexpr int kTruckNumberRow = 3;
+inline constexpr int kMessageRow = 4;
+inline constexpr int kMessageColumn = 7;
+
+// Reads the scheme afresh, clears the screen and draws the empty form.
+// Leaves the cursor hidden and the option-bar colours in effect.
+void drawAnalysisForm(Session& session);
+// Prints the 26 change codes in the letter-highlight colours.
+void highlightChangeCodes(Session& session);
+// Prints one figure at its place in the answer-field colours. A shorter text
+// over a longer one leaves no trace of it; a text longer than its room never
+// overwrites the frame or a label.
+void showFieldValue(Session& session, const TruckRecord& record, const FigureSpec& figure);
+void showTruckValues(Session& session, const TruckRecord& record);
+// Prints the seven totals in the answer-field colours.
+void showAnalysisTotals(Session& session, const AnalysisTotals& totals);
+// Leaves the seven places of the totals blank (a record that cannot be computed).
+void showBlankTotals(Session& session);
+void showTruckNumber(Session& session, std::string_view truckNumber);
+// The full-index notice; waits for a key. Returns "exitadd".
+std::string showDataFileFull(Session& session);
+
+// A value's display text fitted to a room of `room` columns: whole where it
+// fits (the trailing blank may be dropped for that), otherwise an overflow
+// mark filling the room. Padded with blanks to the room.
+std::string fitToRoom(float value, int room);
+
+}  // namespace lodewise

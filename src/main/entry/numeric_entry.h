@@ -1,0 +1,25 @@
+#pragma once
+// Asking for one figure: prompt, answer, clean-up, range test (beep and ask
+// again), and the accepted value printed at its place on the form.
+
+#include <string>
+#include <string_view>
+
+#include "DISP/figure_table.h"
+#include "data/session.h"
+
+namespace lodewise {
+
+// Keeps digits and points, takes a small letter l as the digit 1, drops
+// everything else.
+std::string cleanNumberText(std::string_view text);
+
+struct AskOptions {
+  int blanks = 0;              // blanks that clear the prompt line first
+  bool showBeforeTest = false; // print the value before the range test
+};
+
+// Returns once an acceptable value is stored in the record and shown.
+void askFigure(Session& session, TruckRecord& record, const FigureSpec& figure, AskOptions options);
+
+}  // namespace lodewise
