@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "data/file_system.h"
 
@@ -30,6 +31,8 @@ struct ColourScheme {
   std::int16_t& entry(int i);  // 0-9 in file order
   std::int16_t entry(int i) const;
   static bool isBackgroundEntry(int i);
+  // The highest colour an entry may hold: 7 for a background, 15 for a foreground.
+  static int highestColour(int i) { return isBackgroundEntry(i) ? 7 : 15; }
 
   bool operator==(const ColourScheme&) const = default;
 };
@@ -41,14 +44,21 @@ ColourScheme defaultColourScheme();
 // config.dat, open for the whole run.
 class ColourFile {
  public:
+  // Opens the file, creating it empty when missing. A file that exists but
+  // may not be written is opened read-only (the colours can still be read;
+  // writing then raises 70); a missing one that cannot be created raises 70.
   ColourFile(FileSystem& files, std::string name = std::string{kColourFileName});
 
-  // Record 1 into the scheme. Entries the file does not hold, and entries
-  // outside their range, come from the default scheme.
+  // Record 1 into the scheme, all ten entries. Entries the file does not hold
+  // (both bytes of an entry must be there), and entries outside their range
+  // (altered outside the program), come from the default scheme.
   void readColourScheme(ColourScheme& scheme);
-  // Writes the ten entries as record 1, durably.
+  // Writes the ten entries as record 1 (20 bytes at offset 0), synced to the
+  // disk. A write that fails leaves the file as it was and raises.
   void writeColourScheme(const ColourScheme& scheme);
+  // Closes and opens the file again.
   void reopen();
+  // While closed, reading and writing raise 52.
   void close();
 
  private:

@@ -18,6 +18,7 @@ class File {
   // Reads up to length bytes at offset; fewer at the end of the file.
   virtual std::string readAt(std::uint64_t offset, std::size_t length) = 0;
   // Writes all bytes at offset or raises; a short write is a failure.
+  // A file opened read-only raises 70 "Permission denied".
   virtual void writeAt(std::uint64_t offset, std::string_view bytes) = 0;
   virtual void truncate(std::uint64_t length) = 0;
   // Makes what was written durable (on the disk, not in a cache).
@@ -25,9 +26,13 @@ class File {
 };
 
 enum class OpenMode {
-  readOnly,         // must exist
+  readOnly,         // must exist (53 when missing)
   readWriteCreate,  // created empty when missing
-  createNew,        // replaces a regular file; never follows a link
+  // A new, empty regular file of ours under the name. Whatever had the name
+  // before (a file, a link, a file with other names) is replaced, never
+  // written through: the new file is made under a unique temporary name and
+  // renamed over the name at once. A folder of that name raises 75.
+  createNew,
 };
 
 class FileSystem {
@@ -44,10 +49,30 @@ class FileSystem {
 };
 
 // Whole-file helpers built on the seam.
+// The whole content; 53 when the file is missing.
 std::string readWholeFile(FileSystem& files, std::string_view name);
-// Writes a whole file durably: a new file's content on the disk before it returns.
+// Writes a whole file durably: a new file's content on the disk before it
+// returns. It is all or nothing: the bytes go to a work file ".name.new"
+// beside it, which is synced and then renamed over the name, so the name
+// holds the old content or the new, never a part. A file held open under the
+// name keeps seeing the old content: close it first and open it again after.
 void writeWholeFile(FileSystem& files, std::string_view name, std::string_view bytes);
+// Adds bytes at the end of the file (created when missing), durably; when the
+// write fails the file is cut back to its old length and the error raised.
 void appendToFile(FileSystem& files, std::string_view name, std::string_view bytes);
+// A durable byte copy of `from` under the name `to`, all or nothing as writeWholeFile.
 void copyFile(FileSystem& files, std::string_view from, std::string_view to);
+
+// Writes bytes at offset and syncs. When either fails, what was there before
+// is put back (the old bytes, the old length) as far as the file still lets
+// it, and the first error is raised: a save is all or nothing.
+void writeAllOrNothing(File& file, std::uint64_t offset, std::string_view bytes);
+
+// Opens a record file that stays open for the run: for reading and writing,
+// created empty when missing. A file that exists but may not be written (a
+// write-protected file or folder) is opened read-only instead, so its data
+// can still be shown; its writes then raise 70. A missing file that cannot
+// be created raises 70 (or the error of the cause).
+std::unique_ptr<File> openRecordFile(FileSystem& files, std::string_view name);
 
 }  // namespace lodewise

@@ -1,6 +1,7 @@
 #pragma once
 // The real file system: files of one folder, through POSIX calls.
 
+#include <source_location>
 #include <string>
 
 #include "data/file_system.h"
@@ -10,10 +11,14 @@ namespace lodewise {
 class PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(std::string folder = ".");
+  // readOnly and readWriteCreate follow links; createNew never writes
+  // through one (see OpenMode). Files are closed on exec.
   std::unique_ptr<File> open(std::string_view name, OpenMode mode) override;
   bool exists(std::string_view name) override;
   void remove(std::string_view name) override;
+  // rename(2): the name `to` holds either the old or the new file, never neither.
   void rename(std::string_view from, std::string_view to) override;
+  // fsync of the folder itself.
   void syncFolder() override;
 
   const std::string& folder() const { return folder_; }
@@ -23,7 +28,14 @@ class PosixFileSystem : public FileSystem {
   std::string folder_;
 };
 
-// The numbered error for an errno value (ENOSPC is 61 "Disk full", EACCES 70, ...).
+// The numbered error for an errno value: ENOSPC, EFBIG and EDQUOT are
+// 61 "Disk full"; EACCES, EPERM and EROFS 70 "Permission denied"; ENOENT 53;
+// EMFILE and ENFILE 67; EISDIR, ELOOP and ENOTDIR 75; EIO and all others 57.
 int errorNumberForErrno(int errnoValue);
+
+// Raises the numbered error for an errno value, with the system's text of it
+// as the detail.
+[[noreturn]] void raiseSystemError(int errnoValue,
+                                   std::source_location where = std::source_location::current());
 
 }  // namespace lodewise

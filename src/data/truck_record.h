@@ -12,7 +12,11 @@ struct TruckRecord {
   static constexpr std::size_t kSize = 118;
   static constexpr std::size_t kNumberLength = 10;
 
-  std::string truckNumber;  // as stored: up to 10 bytes (blanks padded on disk)
+  // The number as typed, up to 10 bytes. On disk it is padded with blanks to
+  // 10; a record read back has those trailing blanks taken off again, so a
+  // number reads back as it was set. Other bytes (a record of zeros has ten
+  // NULs) are kept as they are.
+  std::string truckNumber;
   float loadedPayPerMile = 0;
   float emptyPayPerMile = 0;
   float poundsPerWeek = 0;
@@ -44,13 +48,38 @@ struct TruckRecord {
   // Sets the number as typed: cut to 10 characters (padding is added on disk).
   void setTruckNumber(std::string_view typed);
 
-  // The 118 bytes of the record, little-endian figures, number padded with blanks.
+  // The 118 bytes of the record, little-endian figures, number padded with
+  // blanks. encode(decode(bytes)) gives back any 118 bytes unchanged.
   std::string encode() const;
   // A record from its bytes; missing bytes read as zero.
   static TruckRecord decode(std::string_view bytes);
+
+  // Field by field, figures compared bit for bit (so 0 and -0 differ, and a
+  // NaN equals the same NaN).
+  bool operator==(const TruckRecord& other) const;
 };
 
 // The 26 entered figures, by member, in record order (annualFuelCost excluded).
 using TruckFigure = float TruckRecord::*;
+
+inline constexpr std::array<TruckFigure, 26> kTruckFigures{
+    &TruckRecord::loadedPayPerMile,     &TruckRecord::emptyPayPerMile,
+    &TruckRecord::poundsPerWeek,        &TruckRecord::milesPerWeek,
+    &TruckRecord::fuelMileage,          &TruckRecord::fuelPrice,
+    &TruckRecord::addlFuelTaxPerMile,   &TruckRecord::maintenancePerMile,
+    &TruckRecord::tirePerMile,          &TruckRecord::workersCompPerMile,
+    &TruckRecord::mealPerWeek,          &TruckRecord::coDriverPayPerWeek,
+    &TruckRecord::helperPerWeek,        &TruckRecord::lodgingPerWeek,
+    &TruckRecord::miscPerWeek,          &TruckRecord::tractorPaymentPerMonth,
+    &TruckRecord::tractorInsurancePerMonth, &TruckRecord::basePlatesPerYear,
+    &TruckRecord::highwayTaxPerYear,    &TruckRecord::miscOtherPerMonth,
+    &TruckRecord::stopChargesPerWeek,   &TruckRecord::loadedMilesPerWeek,
+    &TruckRecord::emptyMilesPerWeek,    &TruckRecord::fuelSurchargePerYear,
+    &TruckRecord::handlingPer100Lb,     &TruckRecord::accessorialsPerWeek,
+};
+
+// Offset in the record of the first figure; figure i (kTruckFigures order,
+// then annualFuelCost as 26) is at kFirstFigureOffset + 4 * i.
+inline constexpr std::size_t kFirstFigureOffset = TruckRecord::kNumberLength;
 
 }  // namespace lodewise

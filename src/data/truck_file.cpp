@@ -1,0 +1,44 @@
+#include "data/truck_file.h"
+
+#include <limits>
+
+#include "console/error.h"
+
+namespace lodewise {
+
+namespace {
+std::uint64_t offsetOf(int n) { return static_cast<std::uint64_t>(n - 1) * TruckRecord::kSize; }
+}  // namespace
+
+TruckFile::TruckFile(FileSystem& files, std::string name)
+    : files_(files), name_(std::move(name)), file_(openRecordFile(files_, name_)) {}
+
+File& TruckFile::file() {
+  if (!file_) raiseError(err::badFileNameOrNumber);
+  return *file_;
+}
+
+int TruckFile::countTruckRecords() {
+  const std::uint64_t records = file().size() / TruckRecord::kSize;
+  constexpr auto kMost = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+  return static_cast<int>(records < kMost ? records : kMost);
+}
+
+TruckRecord TruckFile::readTruckRecord(int n) {
+  if (n < 1) raiseError(err::badRecordNumber);
+  return TruckRecord::decode(file().readAt(offsetOf(n), TruckRecord::kSize));
+}
+
+void TruckFile::writeTruckRecord(const TruckRecord& record, int n) {
+  if (n < 1 || static_cast<long long>(n) > countTruckRecords() + 1LL) raiseError(err::badRecordNumber);
+  writeAllOrNothing(file(), offsetOf(n), record.encode());
+}
+
+void TruckFile::reopen() {
+  file_.reset();
+  file_ = openRecordFile(files_, name_);
+}
+
+void TruckFile::close() { file_.reset(); }
+
+}  // namespace lodewise

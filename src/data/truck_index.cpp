@@ -1,0 +1,79 @@
+#include "data/truck_index.h"
+
+#include "console/number_text.h"
+
+namespace lodewise {
+
+namespace {
+int halfRounded(int value) { return static_cast<int>(roundToWhole(value / 2.0)); }
+}  // namespace
+
+std::string TruckIndex::keyOf(std::string_view truckNumber) {
+  while (!truckNumber.empty() && truckNumber.back() == ' ') truckNumber.remove_suffix(1);
+  return std::string(truckNumber);
+}
+
+std::vector<int> TruckIndex::sortGaps(int count) {
+  std::vector<int> gaps;
+  for (int gap = halfRounded(count); gap > 0; gap = halfRounded(gap)) gaps.push_back(gap);
+  return gaps;
+}
+
+void TruckIndex::loadTruckIndex(TruckFile& file, int recordCount, TruckRecord& workArea) {
+  entries_.clear();
+  entries_.reserve(recordCount > 0 ? static_cast<std::size_t>(recordCount) : 0);
+  for (int n = 1; n <= recordCount; ++n) {
+    workArea = file.readTruckRecord(n);
+    entries_.push_back({n, keyOf(workArea.truckNumber)});
+  }
+  sortTruckIndex();
+}
+
+void TruckIndex::sortTruckIndex() {
+  // std::string compares through char_traits<char>, which orders by unsigned
+  // character code: the order of the keys.
+  const int count = size();
+  for (const int gap : sortGaps(count)) {
+    int limit = count - gap;
+    int lastSwap;
+    do {
+      lastSwap = 0;
+      for (int row = 1; row <= limit; ++row) {
+        auto& here = entries_[static_cast<std::size_t>(row - 1)];
+        auto& there = entries_[static_cast<std::size_t>(row - 1 + gap)];
+        if (here.truckKey > there.truckKey) {
+          std::swap(here, there);
+          lastSwap = row;
+        }
+      }
+      limit = lastSwap;
+    } while (lastSwap != 0);
+  }
+}
+
+std::optional<int> TruckIndex::findTruck(std::string_view typed, TruckFile& file,
+                                         TruckRecord& workArea) const {
+  int low = 1;
+  int high = size();
+  while (low <= high) {
+    const int mid = static_cast<int>(roundToWhole((low + high) / 2.0));
+    const auto& entry = entries_[static_cast<std::size_t>(mid - 1)];
+    const int order = typed.compare(entry.truckKey);
+    if (order == 0) {
+      workArea = file.readTruckRecord(entry.recordNumber);
+      return entry.recordNumber;
+    }
+    if (order > 0)
+      low = mid + 1;
+    else
+      high = mid - 1;
+  }
+  return std::nullopt;
+}
+
+void TruckIndex::addTruckIndexEntry(const TruckRecord& record, int recordNumber) {
+  entries_.push_back({recordNumber, keyOf(record.truckNumber)});
+  sortTruckIndex();
+}
+
+}  // namespace lodewise
