@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Smoke tests of lodewise in a real terminal (tmux): the screen it draws, the
+# keys it reads, the colours it shows, the notice of a too-small terminal, and
+# the terminal given back after a normal end and after SIGTERM.
+#
+# Usage: smoke_test.sh [path/to/lodewise]   (default: $LODEWISE_BINARY)
+# Exits 77 (skipped) when tmux is not installed.
+
+set -u
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/tmux_lib.sh"
+
+command -v tmux >/dev/null || { echo "tmux is not installed: skipped"; exit 77; }
+lw_setup "${1:-}" || exit 1
+
+wait_until_styles_differ() {
+  local first=$1 second=$2 deadline=$((SECONDS + 5))
+  while ((SECONDS <= deadline)); do
+    [[ "$(lw_style_of "$first")" != "$(lw_style_of "$second")" ]] && return 0
+    sleep 0.05
+  done
+  lw_fail "'$first' and '$second' stayed in the same colours ($(lw_style_of "$first")):"
+  lw_screen -e >&2
+  return 1
+}
+
+exits_with() {
+  local expected=$1
+  lw_wait_exit || return 1
+  [[ "$(lw_status)" == "$expected" ]] || { lw_fail "exit status $(lw_status), wanted $expected"; return 1; }
+  lw_terminal_restored
+}
+
+# The menu box, the bar moved by a digit and by Down, and the exit by 5 Enter.
+menu_and_exit() {
+  lw_start || return 1
+  lw_wait_for "ZOL LODEWISE ANALYSIS VER 1.1" || return 1
+  lw_wait_for "MAIN MENU" || return 1
+  if [[ "${LW_LOCALE:-C.UTF-8}" == C.UTF-8 ]]; then
+    lw_screen | grep -qF "╔═══" || { lw_fail "no double-line frame:"; lw_screen >&2; return 1; }
+  else
+    # Without UTF-8 the frame is line drawing of the terminal, never '?'.
+    lw_screen | sed -n 6p | grep -q '?' && { lw_fail "frame drawn as '?':"; lw_screen >&2; return 1; }
+  fi
+  wait_until_styles_differ "1.Add new truck" "2.Look up truck" || return 1
+  lw_keys 3 Down
+  wait_until_styles_differ "4.Delete a truck" "5.Exit program" || return 1
+  [[ "$(lw_style_of "1.Add new truck")" == "$(lw_style_of "5.Exit program")" ]] ||
+    { lw_fail "option 1 still highlighted after 3 and Down"; lw_screen -e >&2; return 1; }
+  lw_keys 5 Enter
+  exits_with 0
+}
+
+sigterm_restores_the_terminal() {
+  lw_start || return 1
+  lw_wait_for "MAIN MENU" || return 1
+  local pid
+  pid=$(lw_pid)
+  [[ -n "$pid" ]] || { lw_fail "no lodewise process"; return 1; }
+  kill -TERM "$pid"
+  exits_with 143
+}
+
+# Too small: the notice, keys dropped while it shows; made larger: the menu.
+too_small_then_resized() {
+  lw_start 70x20 || return 1
+  lw_wait_for "lodewise needs a terminal of at least 80 x 25; this one is 70 x 20." || return 1
+  lw_wait_for "Make it larger to go on." || return 1
+  lw_keys 5 Enter
+  lw_resize 80x25 || return 1
+  lw_wait_for "MAIN MENU" || return 1
+  lw_screen | grep -qF "this one is" && { lw_fail "notice left on the screen"; lw_screen >&2; return 1; }
+  [[ -f "$LW_STATE/status" ]] && { lw_fail "a key typed while too small was acted on"; return 1; }
+  # Smaller again while running, then back: the whole menu is drawn again.
+  lw_resize 79x25 || return 1
+  lw_wait_for "this one is 79 x 25." || return 1
+  lw_resize 100x30 || return 1
+  lw_wait_for "5.Exit program" || return 1
+  lw_wait_for "ZOL LODEWISE ANALYSIS VER 1.1" || return 1
+  lw_keys 5 Enter
+  exits_with 0
+}
+
+failures=0
+run() {
+  local name=$1
+  shift
+  if "$@"; then
+    echo "PASS $name"
+  else
+    echo "FAIL $name"
+    failures=$((failures + 1))
+  fi
+  lw_kill
+}
+
+run "menu and exit (tmux's TERM)" menu_and_exit
+LW_TERM=screen run "menu and exit (TERM=screen, 8 colours)" menu_and_exit
+LW_TERM=xterm-256color run "menu and exit (TERM=xterm-256color)" menu_and_exit
+LW_LOCALE=C run "menu and exit (no UTF-8 locale)" menu_and_exit
+run "SIGTERM restores the terminal" sigterm_restores_the_terminal
+run "too small, then resized" too_small_then_resized
+
+((failures == 0)) || { echo "$failures failed"; exit 1; }
+echo "all passed"
