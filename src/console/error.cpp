@@ -35,8 +35,8 @@ std::string_view errorText(int number) {
   return "Unprintable error";
 }
 
-ProgramError::ProgramError(int number, std::source_location where)
-    : number_(number), line_(where.line()), file_(where.file_name()) {}
+ProgramError::ProgramError(int number, SourcePlace where)
+    : number_(number), line_(where.line), file_(where.file) {}
 
 std::string ProgramError::location() const {
   // Segment: a hash of the source file; offset: the line. Stable across runs
@@ -51,6 +51,6 @@ std::string ProgramError::location() const {
 
 const char* ProgramError::what() const noexcept { return errorText(number_).data(); }
 
-void raiseError(int number, std::source_location where) { throw ProgramError(number, where); }
+void raiseError(int number, SourcePlace where) { throw ProgramError(number, where); }
 
 }  // namespace lodewise

@@ -5,11 +5,21 @@
 
 #include <cstdint>
 #include <exception>
-#include <source_location>
 #include <string>
 #include <string_view>
 
 namespace lodewise {
+
+// Where in the source an error was raised. (std::source_location is not
+// usable with every compiler the project builds with, the builtins are.)
+struct SourcePlace {
+  const char* file;
+  unsigned line;
+  static constexpr SourcePlace current(const char* file = __builtin_FILE(),
+                                       unsigned line = __builtin_LINE()) {
+    return SourcePlace{file, line};
+  }
+};
 
 namespace err {
 inline constexpr int illegalFunctionCall = 5;
@@ -44,7 +54,7 @@ std::string_view errorText(int number);
 
 class ProgramError : public std::exception {
  public:
-  explicit ProgramError(int number, std::source_location where = std::source_location::current());
+  explicit ProgramError(int number, SourcePlace where = SourcePlace::current());
 
   int number() const { return number_; }
   // The module the error arose in; empty until a module boundary claims it.
@@ -72,7 +82,7 @@ class ProgramError : public std::exception {
   std::string file_;
 };
 
-[[noreturn]] void raiseError(int number, std::source_location where = std::source_location::current());
+[[noreturn]] void raiseError(int number, SourcePlace where = SourcePlace::current());
 
 // Runs f as code of the given module: an error that leaves f unclaimed is
 // attributed to that module, so the fatal report names where it arose.

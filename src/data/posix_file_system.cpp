@@ -39,7 +39,7 @@ int errorNumberForErrno(int errnoValue) {
   }
 }
 
-void raiseSystemError(int errnoValue, std::source_location where) {
+void raiseSystemError(int errnoValue, SourcePlace where) {
   ProgramError error(errorNumberForErrno(errnoValue), where);
   error.withDetail(std::strerror(errnoValue));
   throw error;
@@ -48,7 +48,7 @@ void raiseSystemError(int errnoValue, std::source_location where) {
 namespace {
 
 [[noreturn]] void raiseWithDetail(int number, std::string detail,
-                                  std::source_location where = std::source_location::current()) {
+                                  SourcePlace where = SourcePlace::current()) {
   ProgramError error(number, where);
   error.withDetail(std::move(detail));
   throw error;

@@ -1,7 +1,7 @@
 #pragma once
 // The real file system: files of one folder, through POSIX calls.
 
-#include <source_location>
+#include "console/error.h"
 #include <string>
 
 #include "data/file_system.h"
@@ -36,6 +36,6 @@ int errorNumberForErrno(int errnoValue);
 // Raises the numbered error for an errno value, with the system's text of it
 // as the detail.
 [[noreturn]] void raiseSystemError(int errnoValue,
-                                   std::source_location where = std::source_location::current());
+                                   SourcePlace where = SourcePlace::current());
 
 }  // namespace lodewise
