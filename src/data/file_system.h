@@ -46,6 +46,9 @@ class FileSystem {
   virtual void rename(std::string_view from, std::string_view to) = 0;
   // Makes creations, renames and removals in the folder durable.
   virtual void syncFolder() = 0;
+  // Takes the folder for this run alone: false when another running copy of
+  // the program holds it. The lock lasts as long as this object.
+  virtual bool lockFolder() { return true; }
 };
 
 // Whole-file helpers built on the seam.

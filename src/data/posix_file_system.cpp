@@ -1,6 +1,7 @@
 #include "data/posix_file_system.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -192,6 +193,24 @@ int createNewFile(const std::string& path) {
 }  // namespace
 
 PosixFileSystem::PosixFileSystem(std::string folder) : folder_(std::move(folder)) {}
+
+PosixFileSystem::~PosixFileSystem() {
+  if (lockDescriptor_ >= 0) ::close(lockDescriptor_);
+}
+
+bool PosixFileSystem::lockFolder() {
+  if (lockDescriptor_ >= 0) return true;
+  const int fd = ::open(folder_.empty() ? "." : folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) raiseSystemError(errno);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int cause = errno;
+    ::close(fd);
+    if (cause == EWOULDBLOCK) return false;
+    raiseSystemError(cause);
+  }
+  lockDescriptor_ = fd;
+  return true;
+}
 
 std::string PosixFileSystem::path(std::string_view name) const {
   std::string full = folder_;

@@ -11,6 +11,9 @@ namespace lodewise {
 class PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(std::string folder = ".");
+  ~PosixFileSystem() override;
+  PosixFileSystem(const PosixFileSystem&) = delete;
+  PosixFileSystem& operator=(const PosixFileSystem&) = delete;
   // readOnly and readWriteCreate follow links; createNew never writes
   // through one (see OpenMode). Files are closed on exec.
   std::unique_ptr<File> open(std::string_view name, OpenMode mode) override;
@@ -20,12 +23,16 @@ class PosixFileSystem : public FileSystem {
   void rename(std::string_view from, std::string_view to) override;
   // fsync of the folder itself.
   void syncFolder() override;
+  // flock(2) on the folder itself: the kernel drops it when the process
+  // ends, however it ends, so it never goes stale, and no file is made for it.
+  bool lockFolder() override;
 
   const std::string& folder() const { return folder_; }
 
  private:
   std::string path(std::string_view name) const;
   std::string folder_;
+  int lockDescriptor_ = -1;
 };
 
 // The numbered error for an errno value: ENOSPC, EFBIG and EDQUOT are

@@ -132,3 +132,27 @@ TEST_F(MainMenuTest, WaitsForAKeyWithoutSpinning) {
 
 }  // namespace
 }  // namespace lodewise::testing
+
+namespace lodewise::testing {
+namespace {
+
+TEST(SingleCopyTest, SecondCopyInTheSameFolderEndsWithoutTouchingFiles) {
+  TempFolder folder;
+  FakePrinter printer;
+  ProgramHarness first(folder.path(), printer);
+  first.start();
+  folder.writeFile("trucknum.dat", "");
+  const std::string configBefore = folder.readFile("config.dat");
+
+  ProgramHarness second(folder.path(), printer);
+  second.start();
+  ASSERT_TRUE(second.ended());
+  EXPECT_EQ(second.outcome().exitStatus, kFolderInUseStatus);
+  EXPECT_NE(second.outcome().fatalReport.find("already running in this folder"), std::string::npos);
+  EXPECT_EQ(second.row(12), std::string(80, ' ')) << "the second copy draws nothing";
+  EXPECT_EQ(folder.readFile("config.dat"), configBefore);
+  EXPECT_FALSE(first.ended());
+}
+
+}  // namespace
+}  // namespace lodewise::testing

@@ -20,6 +20,11 @@ void startUp(Session& session) {
 
 RunOutcome runProgram(Console& console, FileSystem& files, PrinterDevice& printer) {
   try {
+    // Two copies in one folder would append to the same files and each
+    // purge the other's records: the second one goes without touching them.
+    if (!files.lockFolder())
+      return RunOutcome{kFolderInUseStatus,
+                        "lodewise is already running in this folder; only one copy can use its files at a time"};
     return inModule(kMainModule, [&]() -> RunOutcome {
       console.setTextMode();
       Session session(console, files, printer);

@@ -11,6 +11,9 @@ namespace lodewise {
 
 class PrinterDevice;
 
+// The exit status of a run refused because another copy holds the folder.
+inline constexpr int kFolderInUseStatus = 3;
+
 struct RunOutcome {
   int exitStatus = 0;
   // The first line of the fatal error report, empty after a normal exit.
