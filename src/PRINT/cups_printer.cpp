@@ -119,12 +119,15 @@ int conditionOf(const cups_dest_t& dest) {
 }  // namespace
 
 std::string spoolText(std::string_view cp437Bytes) {
-  std::string utf8 = cp437::toUtf8(cp437Bytes);
+  // Line ends first: code page 437 gives bytes 13 and 10 glyphs of their own.
   std::string text;
-  text.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') continue;
-    text += utf8[i];
+  text.reserve(cp437Bytes.size() * 2);
+  for (;;) {
+    const auto lineEnd = cp437Bytes.find("\r\n");
+    text += cp437::toUtf8(cp437Bytes.substr(0, lineEnd));
+    if (lineEnd == std::string_view::npos) break;
+    text += '\n';
+    cp437Bytes.remove_prefix(lineEnd + 2);
   }
   return text;
 }

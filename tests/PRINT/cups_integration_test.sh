@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# Prints the known truck's report through a private CUPS server and checks
+# what reached the printer, and how the printer's conditions come back.
+#
+#   cups_integration_test.sh PATH/TO/cups_report_check
+#
+# The server runs from a temporary folder on a port of its own, with one raw
+# queue whose backend (a small script written below) keeps every job's data
+# in a file. Needs root (cupsd drops to user lp for backends) and the Debian
+# packages cups-daemon and cups-client; exits 77 (skipped) without them.
+set -euo pipefail
+
+check="$1"
+if [ "$(id -u)" -ne 0 ]; then echo "SKIP: cupsd needs root" >&2; exit 77; fi
+for tool in cupsd lpadmin lpstat cupsenable cupsdisable cupsreject cupsaccept; do
+  if ! command -v "$tool" >/dev/null 2>&1 && [ ! -x "/usr/sbin/$tool" ]; then
+    echo "SKIP: $tool is not installed" >&2; exit 77
+  fi
+done
+export PATH="$PATH:/usr/sbin"
+
+dir="$(mktemp -d /tmp/lodewise-cups.XXXXXX)"
+cupsd_pid=""
+cleanup() {
+  if [ -n "$cupsd_pid" ] && kill -0 "$cupsd_pid" 2>/dev/null; then
+    kill "$cupsd_pid" 2>/dev/null || true
+    wait "$cupsd_pid" 2>/dev/null || true
+  fi
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+trap "exit 1" INT TERM HUP
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+# Waits up to 10 s for a command to succeed.
+wait_for() {
+  local deadline=$((SECONDS + 10))
+  until "$@" >/dev/null 2>&1; do
+    if [ $SECONDS -ge $deadline ]; then return 1; fi
+    sleep 0.1
+  done
+}
+
+# --- the server's folder --------------------------------------------------
+chmod 755 "$dir"
+mkdir -p "$dir"/{conf,spool/tmp,cache,state,log,out,home,bin/backend}
+for part in cgi-bin daemon filter monitor notifier; do
+  if [ -d "/usr/lib/cups/$part" ]; then ln -s "/usr/lib/cups/$part" "$dir/bin/$part"; fi
+done
+cat >"$dir/bin/backend/lodewisecapture" <<'BACKEND'
+#!/bin/sh
+# Without arguments: describe the device. For a job: keep its data in the
+# folder the device URI names (lodewisecapture:/folder).
+if [ $# -eq 0 ]; then
+  echo 'direct lodewisecapture "Unknown" "lodewise test capture"'
+  exit 0
+fi
+folder="${DEVICE_URI#lodewisecapture:}"
+# A device URI ending in "?nopaper" runs out of paper at the first job.
+case "$folder" in
+  *'?nopaper')
+    echo "STATE: +media-empty-error" >&2
+    echo "ERROR: out of paper" >&2
+    exit 4 ;;
+esac
+if [ $# -ge 6 ]; then cat "$6"; else cat; fi >"$folder/job-$1.part"
+mv "$folder/job-$1.part" "$folder/job-$1"
+exit 0
+BACKEND
+chmod 755 "$dir/bin/backend/lodewisecapture"
+chown -R lp:lp "$dir"/{spool,cache,state,log,out}
+
+# Writes the configuration for a port and starts cupsd in the foreground.
+start_cupsd() {
+  port="$("$check" free-port)"
+  cat >"$dir/conf/cups-files.conf" <<EOF2
+ServerRoot $dir/conf
+ServerBin $dir/bin
+RequestRoot $dir/spool
+CacheDir $dir/cache
+StateDir $dir/state
+TempDir $dir/spool/tmp
+DataDir /usr/share/cups
+AccessLog $dir/log/access_log
+ErrorLog $dir/log/error_log
+PageLog $dir/log/page_log
+FileDevice No
+User lp
+Group lp
+SystemGroup root
+EOF2
+  cat >"$dir/conf/cupsd.conf" <<EOF2
+Listen 127.0.0.1:$port
+LogLevel warn
+Browsing Off
+WebInterface No
+DefaultAuthType None
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Location /admin>
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+    Allow all
+  </Limit>
+</Policy>
+EOF2
+  cupsd -f -c "$dir/conf/cupsd.conf" -s "$dir/conf/cups-files.conf" &
+  cupsd_pid=$!
+  # Ready when it answers; given up when it has ended (a port taken meanwhile).
+  local deadline=$((SECONDS + 15))
+  until CUPS_SERVER="127.0.0.1:$port" lpstat -r >/dev/null 2>&1; do
+    if ! kill -0 "$cupsd_pid" 2>/dev/null; then wait "$cupsd_pid" 2>/dev/null || true; cupsd_pid=""; return 1; fi
+    if [ $SECONDS -ge $deadline ]; then return 1; fi
+    sleep 0.1
+  done
+}
+
+started=no
+for attempt in 1 2 3; do
+  if start_cupsd; then started=yes; break; fi
+done
+if [ "$started" != yes ]; then
+  cat "$dir/log/error_log" >&2 2>/dev/null || true
+  echo "FAIL: the private cupsd did not start" >&2
+  exit 1
+fi
+
+# The client side sees only this server, and no lpoptions of the caller.
+export CUPS_SERVER="127.0.0.1:$port"
+export HOME="$dir/home"
+unset PRINTER LPDEST
+
+expect() {  # expect WHAT MODE EXPECTED-LINE
+  local what="$1" mode="$2" want="$3" got
+  got="$("$check" "$mode" 2>"$dir/check.err" | tail -n 1)" || true
+  if [ "$got" = "$want" ]; then pass "$what: $got"; else fail "$what: got '$got', want '$want' ($(cat "$dir/check.err"))"; fi
+}
+
+# --- no default destination ------------------------------------------------
+lpadmin -p lwtest -E -v "lodewisecapture:$dir/out" -m raw 2>/dev/null
+expect "a queue but no default destination" begin "error 68"
+mkdir -p "$HOME/.cups"
+echo "Default lwtest" >"$HOME/.cups/lpoptions"
+expect "the caller's lpoptions name the default" begin "ready"
+rm "$HOME/.cups/lpoptions"
+
+# --- a report through a raw queue ------------------------------------------
+lpadmin -d lwtest
+expect "the default destination is ready" begin "ready"
+expect "the report is printed" print "printed"
+if wait_for sh -c "ls '$dir'/out/job-* | grep -q ."; then
+  job="$(ls "$dir"/out/job-* | head -n 1)"
+  "$check" expected >"$dir/expected.txt"
+  if cmp -s "$job" "$dir/expected.txt"; then
+    pass "the queue received the report as UTF-8 text, line for line"
+  else
+    fail "the queue received other text:"; diff "$dir/expected.txt" "$job" >&2 || true
+  fi
+else
+  fail "no job reached the backend"; cat "$dir/log/error_log" >&2 || true
+fi
+
+# --- the printer's conditions ------------------------------------------------
+cupsdisable lwtest
+expect "a stopped queue is off line" begin "error 25"
+cupsenable lwtest
+expect "enabled again" begin "ready"
+
+cupsreject lwtest
+expect "a queue that rejects jobs is off line" begin "error 25"
+cupsaccept lwtest
+
+# A queue that stops taking jobs between the beginning and the hand-over.
+coproc paused { "$check" print-paused 2>"$dir/paused.err"; }
+paused_pid=$paused_PID
+read -r -t 10 first <&"${paused[0]}" || first=""
+if [ "$first" = "begun" ]; then
+  cupsreject lwtest
+  echo go >&"${paused[1]}"
+  read -r -t 10 result <&"${paused[0]}" || result=""
+  if [ "$result" = "error 57" ]; then pass "a job the spooler refuses: $result"
+  else fail "a job the spooler refuses: got '$result', want 'error 57' ($(cat "$dir/paused.err"))"; fi
+  cupsaccept lwtest
+else
+  fail "print-paused did not begin: '$first' ($(cat "$dir/paused.err"))"
+fi
+wait "$paused_pid" 2>/dev/null || true
+
+# A printer that runs out of paper: its backend says so and stops the queue.
+lpadmin -p lwpaper -E -v "lodewisecapture:$dir/out?nopaper" -m raw 2>/dev/null
+lpadmin -d lwpaper
+expect "a report to the printer that will run out of paper" print "printed"
+if wait_for sh -c "lpstat -p lwpaper | grep -q disabled"; then
+  expect "a printer out of paper" begin "error 27"
+else
+  fail "the queue out of paper did not stop: $(lpstat -l -p lwpaper)"
+fi
+lpadmin -d lwtest
+
+# --- servers that are not there ----------------------------------------------
+closed="$("$check" free-port)"
+CUPS_SERVER="127.0.0.1:$closed" expect "nothing listens on the port" begin "error 68"
+expect "a server that never answers" silent-server "error 24"
+
+if [ "$failures" -ne 0 ]; then echo "$failures check(s) failed" >&2; exit 1; fi
+echo "all spooler checks passed"
