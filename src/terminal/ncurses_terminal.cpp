@@ -138,6 +138,14 @@ void removeHandlers() {
   std::set_terminate(gPreviousTerminate);
 }
 
+// Undoes installHandlers and closes the self-pipe.
+void releaseProcessState() {
+  removeHandlers();
+  ::close(gWakeRead);
+  ::close(gWakeWrite);
+  gWakeRead = gWakeWrite = -1;
+}
+
 void appendReset(const char* capability) {
   const char* text = ::tigetstr(capability);
   if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return;
@@ -189,6 +197,12 @@ const cchar_t* lineDrawing(char32_t c) {
   }
 }
 
+// How light a colour looks (0-150), for terminals without colour.
+int greyLevel(int colour) {
+  return ((colour & 4) ? 30 : 0) + ((colour & 2) ? 59 : 0) + ((colour & 1) ? 11 : 0) +
+         (colour >= 8 ? 50 : 0);
+}
+
 struct Style {
   attr_t attributes = A_NORMAL;
   short pair = 0;
@@ -235,7 +249,8 @@ struct NcursesTerminal::Impl {
     const int bg = backgroundOf(attribute);
     Style style;
     if (!colour) {
-      if (bg != 0) style.attributes |= A_REVERSE;
+      // As on a monochrome display: dark on light is reverse video.
+      if (greyLevel(bg) > greyLevel(fg)) style.attributes |= A_REVERSE;
       if (fg >= 8) style.attributes |= A_BOLD;
     } else if (brightColours) {
       style.pair = pairFor(fg, bg);
@@ -396,10 +411,7 @@ NcursesTerminal::NcursesTerminal() {
   use_tioctl(TRUE);  // the size always from the terminal, not from LINES/COLUMNS
   impl->terminal = newterm(nullptr, stdout, stdin);
   if (impl->terminal == nullptr) {
-    removeHandlers();
-    ::close(gWakeRead);
-    ::close(gWakeWrite);
-    gWakeRead = gWakeWrite = -1;
+    releaseProcessState();
     throw std::runtime_error(std::string("lodewise must be run in a terminal (TERM \"") + term +
                              "\" is not one this system knows)");
   }
@@ -409,10 +421,7 @@ NcursesTerminal::NcursesTerminal() {
     endwin();
     delscreen(impl->terminal);
     ::tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
-    removeHandlers();
-    ::close(gWakeRead);
-    ::close(gWakeWrite);
-    gWakeRead = gWakeWrite = -1;
+    releaseProcessState();
     throw std::runtime_error(std::string("lodewise must be run in a terminal (TERM \"") + term +
                              "\" cannot place the cursor)");
   }
@@ -459,10 +468,7 @@ NcursesTerminal::~NcursesTerminal() {
   delscreen(impl_->terminal);
   ::tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
   gActive = 0;
-  removeHandlers();
-  ::close(gWakeRead);
-  ::close(gWakeWrite);
-  gWakeRead = gWakeWrite = -1;
+  releaseProcessState();
   gInstance = false;
 }
 

@@ -43,22 +43,65 @@ menu_and_exit() {
     lw_screen | sed -n 6p | grep -q '?' && { lw_fail "frame drawn as '?':"; lw_screen >&2; return 1; }
   fi
   wait_until_styles_differ "1.Add new truck" "2.Look up truck" || return 1
+  # The cursor stays where the menu left it: after the highlighted caption.
+  [[ "$(lw_cursor)" == "45,11,1" ]] || { lw_fail "cursor at $(lw_cursor), wanted 45,11,1"; return 1; }
+  # Moving the bar sends the changed cells, not the whole screen again.
+  lw_record_output
   lw_keys 3 Down
   wait_until_styles_differ "4.Delete a truck" "5.Exit program" || return 1
   [[ "$(lw_style_of "1.Add new truck")" == "$(lw_style_of "5.Exit program")" ]] ||
     { lw_fail "option 1 still highlighted after 3 and Down"; lw_screen -e >&2; return 1; }
+  local sent
+  sent=$(lw_recorded_bytes)
+  ((sent > 0 && sent < 600)) || { lw_fail "$sent bytes sent to move the bar twice"; return 1; }
   lw_keys 5 Enter
   exits_with 0
 }
 
-sigterm_restores_the_terminal() {
+# SIGNAL EXPECTED_STATUS: the signal sent at the main menu ends the program
+# with that status and the terminal in its usual modes.
+signal_restores_the_terminal() {
+  local signal=$1 expected=$2
   lw_start || return 1
   lw_wait_for "MAIN MENU" || return 1
   local pid
   pid=$(lw_pid)
   [[ -n "$pid" ]] || { lw_fail "no lodewise process"; return 1; }
-  kill -TERM "$pid"
-  exits_with 143
+  kill -"$signal" "$pid"
+  exits_with "$expected"
+}
+
+# A crash: the terminal is given back before the process dies of the signal
+# (whose status a sanitizer's handler may change, so only a death is required).
+crash_restores_the_terminal() {
+  lw_start || return 1
+  lw_wait_for "MAIN MENU" || return 1
+  kill -SEGV "$(lw_pid)"
+  lw_wait_exit || return 1
+  (($(lw_status) > 128)) || { lw_fail "exit status $(lw_status) after SIGSEGV"; return 1; }
+  lw_terminal_restored
+}
+
+# Raw keyboard: Ctrl-C and Ctrl-Z are keys the program ignores, not signals.
+control_keys_are_ignored() {
+  lw_start || return 1
+  lw_wait_for "MAIN MENU" || return 1
+  lw_keys C-c C-z 'C-\' 2
+  wait_until_styles_differ "2.Look up truck" "1.Add new truck" || return 1
+  [[ -f "$LW_STATE/status" ]] && { lw_fail "the program ended on a control key"; return 1; }
+  lw_keys 5 Enter
+  exits_with 0
+}
+
+# The terminal going away (the pane killed): the program ends by itself.
+hang_up_ends_the_program() {
+  lw_start || return 1
+  lw_wait_for "MAIN MENU" || return 1
+  local pid deadline=$((SECONDS + 10))
+  pid=$(lw_pid)
+  lw_tmux kill-server
+  while [[ -d /proc/$pid ]] && ((SECONDS <= deadline)); do sleep 0.05; done
+  [[ ! -d /proc/$pid ]] || { lw_fail "lodewise still running after its terminal went away"; kill -KILL "$pid"; return 1; }
 }
 
 # Too small: the notice, keys dropped while it shows; made larger: the menu.
@@ -81,6 +124,15 @@ too_small_then_resized() {
   exits_with 0
 }
 
+# Not in a terminal: a clear message and status 2, before anything is drawn.
+not_a_terminal() {
+  local message status
+  message=$(cd "$LW_FOLDER" && "$LW_BINARY" < /dev/null 2>&1 > /dev/null)
+  status=$?
+  [[ $status == 2 ]] || { lw_fail "exit status $status without a terminal"; return 1; }
+  [[ "$message" == "lodewise must be run in a terminal" ]] || { lw_fail "message '$message'"; return 1; }
+}
+
 failures=0
 run() {
   local name=$1
@@ -97,8 +149,15 @@ run() {
 run "menu and exit (tmux's TERM)" menu_and_exit
 LW_TERM=screen run "menu and exit (TERM=screen, 8 colours)" menu_and_exit
 LW_TERM=xterm-256color run "menu and exit (TERM=xterm-256color)" menu_and_exit
+LW_TERM=vt100 run "menu and exit (TERM=vt100, no colours)" menu_and_exit
 LW_LOCALE=C run "menu and exit (no UTF-8 locale)" menu_and_exit
-run "SIGTERM restores the terminal" sigterm_restores_the_terminal
+run "not in a terminal" not_a_terminal
+run "SIGTERM restores the terminal" signal_restores_the_terminal TERM 143
+run "SIGINT restores the terminal" signal_restores_the_terminal INT 130
+run "SIGHUP restores the terminal" signal_restores_the_terminal HUP 129
+run "a crash restores the terminal" crash_restores_the_terminal
+run "Ctrl-C, Ctrl-Z and Ctrl-\\ are ignored keys" control_keys_are_ignored
+run "the terminal going away ends the program" hang_up_ends_the_program
 run "too small, then resized" too_small_then_resized
 
 ((failures == 0)) || { echo "$failures failed"; exit 1; }

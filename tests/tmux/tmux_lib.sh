@@ -8,6 +8,10 @@
 #   lw_wait_for TEXT [SECONDS]   waits until TEXT is on the screen (default 10 s)
 #   lw_screen [-e]               the screen's text (-e: with colour escapes)
 #   lw_style_of TEXT             the colour escapes in force where TEXT starts
+#   lw_cursor                    the cursor as "column,row,visible" (from 0)
+#   lw_record_output / lw_recorded_bytes
+#                                record what the program writes to the terminal
+#                                from now on / stop and count the bytes
 #   lw_pid                       the process id of the running lodewise
 #   lw_wait_exit [SECONDS]       waits for the program to end
 #   lw_status                    its exit status
@@ -98,6 +102,28 @@ lw_style_of() {
       print style
       exit
     }'
+}
+
+lw_cursor() { lw_tmux display-message -p -t "$LW_SESSION" '#{cursor_x},#{cursor_y},#{cursor_flag}'; }
+
+lw_record_output() {
+  lw_tmux pipe-pane -t "$LW_SESSION"  # closes an earlier pipe
+  : > "$LW_STATE/output"
+  lw_tmux pipe-pane -t "$LW_SESSION" "cat >> '$LW_STATE/output'"
+}
+
+# Stops recording and gives the number of bytes once the pipe has drained
+# (the count no longer grows).
+lw_recorded_bytes() {
+  lw_tmux pipe-pane -t "$LW_SESSION"
+  local last=-1 now deadline=$((SECONDS + 5))
+  while ((SECONDS <= deadline)); do
+    now=$(wc -c < "$LW_STATE/output")
+    ((now > 0 && now == last)) && break
+    last=$now
+    sleep 0.1
+  done
+  echo "$now"
 }
 
 lw_pid() {
