@@ -69,8 +69,7 @@ AnalysisTotals compute(const TruckRecord& r) {
   t.stopChargesYear = store(Wide{r.stopChargesPerWeek} * weeks);
   t.loadedRevenue = store(Wide{r.loadedPayPerMile} * (Wide{r.loadedMilesPerWeek} * weeks));
   t.emptyRevenue = store(Wide{r.emptyMilesPerWeek} * weeks * r.emptyPayPerMile);
-  t.handlingRevenue =
-      store(Wide{r.poundsPerWeek} * weeks / kPoundsPerHandlingUnit * r.handlingPer100Lb);
+  t.handlingRevenue = store(Wide{r.poundsPerWeek} * weeks / kPoundsPerHandlingUnit * r.handlingPer100Lb);
   t.accessorialsYear = store(Wide{r.accessorialsPerWeek} * weeks);
   t.totalRevenue = store(Wide{t.stopChargesYear} + t.loadedRevenue + t.emptyRevenue + t.handlingRevenue +
                          t.accessorialsYear + r.fuelSurchargePerYear);

@@ -136,8 +136,8 @@ void CupsPrinter::beginReport() {
   Connection connection(timeout_);
   DestPtr dest = findDestination(connection, {}, {});
   if (const int condition = conditionOf(*dest)) {
-    raiseWithDetail(condition, std::string(dest->name) + ": " +
-                                   std::string(option(*dest, "printer-state-reasons")));
+    raiseWithDetail(condition,
+                    std::string(dest->name) + ": " + std::string(option(*dest, "printer-state-reasons")));
   }
   destination_ = dest->name;
   instance_ = dest->instance ? dest->instance : "";
@@ -163,11 +163,11 @@ void CupsPrinter::endReport() {
   if (cupsCreateDestJob(connection.http(), dest.get(), info.get(), &job, kJobTitle, 0, nullptr) !=
       IPP_STATUS_OK)
     connection.fail(err::deviceIoError);
-  const bool sent =
-      cupsStartDestDocument(connection.http(), dest.get(), info.get(), job, kJobTitle, kReportFormat, 0,
-                            nullptr, 1) == HTTP_STATUS_CONTINUE &&
-      cupsWriteRequestData(connection.http(), text.data(), text.size()) == HTTP_STATUS_CONTINUE;
-  const bool finished = sent && cupsFinishDestDocument(connection.http(), dest.get(), info.get()) == IPP_STATUS_OK;
+  const bool sent = cupsStartDestDocument(connection.http(), dest.get(), info.get(), job, kJobTitle,
+                                          kReportFormat, 0, nullptr, 1) == HTTP_STATUS_CONTINUE &&
+                    cupsWriteRequestData(connection.http(), text.data(), text.size()) == HTTP_STATUS_CONTINUE;
+  const bool finished =
+      sent && cupsFinishDestDocument(connection.http(), dest.get(), info.get()) == IPP_STATUS_OK;
   if (!finished) {
     const std::string cause = lastCupsError();
     // A job without its document would only block the queue.

@@ -198,17 +198,32 @@ TEST(ComputeAnalysis, ArithmeticFaultsRaiseNumberedErrors) {
       {"fuel mileage 0", [](TruckRecord& r) { r.fuelMileage = 0; }, err::divisionByZero},
       {"no miles, cost per mile of real expenses", [](TruckRecord& r) { r.milesPerWeek = 0; },
        err::divisionByZero},
-      {"no miles and no mileage: 0 / 0", [](TruckRecord& r) { r.milesPerWeek = 0; r.fuelMileage = 0; },
+      {"no miles and no mileage: 0 / 0",
+       [](TruckRecord& r) {
+         r.milesPerWeek = 0;
+         r.fuelMileage = 0;
+       },
        err::divisionByZero},
       {"no miles and no expenses: 0 / 0 at the cost per mile",
-       [](TruckRecord& r) { r = TruckRecord{}; r.fuelMileage = 5; }, err::divisionByZero},
+       [](TruckRecord& r) {
+         r = TruckRecord{};
+         r.fuelMileage = 5;
+       },
+       err::divisionByZero},
       {"annual miles too large", [](TruckRecord& r) { r.milesPerWeek = 1e37f; }, err::overflow},
       {"a product too large", [](TruckRecord& r) { r.fuelPrice = 3e38f; }, err::overflow},
-      {"a sum too large", [](TruckRecord& r) { r.mealPerWeek = 5e36f; r.lodgingPerWeek = 5e36f; },
+      {"a sum too large",
+       [](TruckRecord& r) {
+         r.mealPerWeek = 5e36f;
+         r.lodgingPerWeek = 5e36f;
+       },
        err::overflow},
       // Only a damaged record holds negative figures.
       {"a difference too large",
-       [](TruckRecord& r) { r.fuelSurchargePerYear = 3e38f; r.highwayTaxPerYear = -3e38f; },
+       [](TruckRecord& r) {
+         r.fuelSurchargePerYear = 3e38f;
+         r.highwayTaxPerYear = -3e38f;
+       },
        err::overflow},
       {"not a number in a damaged record",
        [](TruckRecord& r) { r.tirePerMile = std::numeric_limits<float>::quiet_NaN(); }, err::overflow},

@@ -24,8 +24,8 @@ namespace {
 using testing::FakePrinter;
 using testing::FaultyFileSystem;
 using testing::FileOp;
-using testing::knownTruck;
 using testing::kKnownTruckPaper;
+using testing::knownTruck;
 using testing::ScriptedTerminal;
 using testing::ScriptExhausted;
 using testing::TempFolder;
@@ -90,9 +90,7 @@ class PrintReportTest : public ::testing::Test {
   }
 
   // Prints with no key left: the run stops at the first wait for a key.
-  void printUntilAKeyIsWanted() {
-    EXPECT_THROW(printAnalysisReport(session, truck), ScriptExhausted);
-  }
+  void printUntilAKeyIsWanted() { EXPECT_THROW(printAnalysisReport(session, truck), ScriptExhausted); }
 
   TempFolder folder;
   ScriptedTerminal terminal;
@@ -151,15 +149,21 @@ TEST_F(PrintReportTest, PrinterConditionPrintsTheLineAgainFromItsFirstItem) {
   // What reached the paper stays; the count goes on from there, so the tab
   // of the second attempt starts a new line.
   const std::vector<Case> cases = {
-      {err::deviceTimeout, "Price per gallon:", 11,
+      {err::deviceTimeout,
+       "Price per gallon:",
+       11,
        " Miles per week: 2000                  Price per gallon: 1.25 ",
        {" Miles per week: 2000                   Miles per week: 2000 ",
         blanks(39) + "Price per gallon: 1.25 "}},
-      {err::deviceFault, "Accessorials charges per week:", 47,
+      {err::deviceFault,
+       "Accessorials charges per week:",
+       47,
        " Handling charge per 100 pounds: .1    Accessorials charges per week: 0 ",
        {" Handling charge per 100 pounds: .1     Handling charge per 100 pounds: .1 ",
         blanks(39) + "Accessorials charges per week: 0 "}},
-      {err::outOfPaper, "Average cost per mile:", 60,
+      {err::outOfPaper,
+       "Average cost per mile:",
+       60,
        " Total income: 108040                  Average cost per mile: .6814423 ",
        {" Total income: 108040                   Total income: 108040 ",
         blanks(39) + "Average cost per mile: .6814423 "}},
@@ -189,11 +193,10 @@ TEST_F(PrintReportTest, EachKeyGivesOneMoreAttemptWhileTheConditionLasts) {
 
   EXPECT_EQ(printer.raised, (std::vector<int>{25, 25, 25}));
   EXPECT_EQ(terminal.keysLeft(), 0u);
-  const auto expected =
-      paperWith(11, kKnownTruckPaper[11],
-                {" Miles per week: 2000                   Miles per week: 2000 ",
-                 blanks(39) + " Miles per week: 2000 ", blanks(39) + " Miles per week: 2000 ",
-                 blanks(39) + "Price per gallon: 1.25 "});
+  const auto expected = paperWith(
+      11, kKnownTruckPaper[11],
+      {" Miles per week: 2000                   Miles per week: 2000 ", blanks(39) + " Miles per week: 2000 ",
+       blanks(39) + " Miles per week: 2000 ", blanks(39) + "Price per gallon: 1.25 "});
   EXPECT_EQ(cp437::toUtf8(printer.lastBytes()), cp437::toUtf8(printedBytes(expected)));
 }
 
@@ -261,7 +264,9 @@ TEST_F(PrintReportTest, OtherErrorsAreNamedAndEndOnlyTheReport) {
       {"no printer", [](FakePrinter& p, TruckRecord&) { p.failAtBegin(err::deviceUnavailable); },
        "Printing failed: Device unavailable (press any key to continue)", false, true},
       {"the channel fails during a line",
-       [](FakePrinter& p, TruckRecord&) { p.failWhenSending(cp437::fromUtf8("Annual base plates:"), err::deviceIoError); },
+       [](FakePrinter& p, TruckRecord&) {
+         p.failWhenSending(cp437::fromUtf8("Annual base plates:"), err::deviceIoError);
+       },
        "Printing failed: Device I/O error (press any key to continue)", true, true},
       {"the spooler refuses the job", [](FakePrinter& p, TruckRecord&) { p.failAtEnd(err::deviceIoError); },
        "Printing failed: Device I/O error (press any key to continue)", true, true},

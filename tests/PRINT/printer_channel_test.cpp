@@ -40,7 +40,7 @@ TEST(PrinterChannel, WritesItemsAsALinePrinterDoes) {
   using I = ReportItem;
   struct Case {
     const char* name;
-    ReportLine items;  // followed by the line's own line end
+    ReportLine items;      // followed by the line's own line end
     std::string expected;  // UTF-8, ⏎ for each line end
   };
   const std::vector<Case> cases = {
@@ -48,9 +48,7 @@ TEST(PrinterChannel, WritesItemsAsALinePrinterDoes) {
       {"exactly 80: the printer's line end, then an empty line",
        {I::text(times("─", 80))},
        times("─", 80) + "⏎⏎"},
-      {"81: the last character alone on the next line",
-       {I::text(times("─", 81))},
-       times("─", 80) + "⏎─⏎"},
+      {"81: the last character alone on the next line", {I::text(times("─", 81))}, times("─", 80) + "⏎─⏎"},
       {"80 made of two items",
        {I::text(blanks(30)), I::text(times("═", 50))},
        blanks(30) + times("═", 50) + "⏎⏎"},
