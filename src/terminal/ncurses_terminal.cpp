@@ -442,7 +442,6 @@ NcursesTerminal::NcursesTerminal() {
   typeahead(-1);  // never stop a redraw half-way to look at the keyboard
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
-  set_escdelay(25);
 
   impl->utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
   if (has_colors() && start_color() == OK) {
