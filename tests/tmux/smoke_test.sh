@@ -124,6 +124,24 @@ too_small_then_resized() {
   exits_with 0
 }
 
+# F10 as the terminal sends it, and as Escape 0 for terminals that keep F10,
+# leaves the look-up prompt for the main menu.
+f10_leaves_the_look_up_prompt() {
+  lw_start || return 1
+  lw_wait_for "MAIN MENU" || return 1
+  local key
+  for key in F10 "Escape 0"; do
+    lw_keys 2 Enter
+    lw_wait_for "Enter a truck number or F10 to quit:" || return 1
+    lw_screen | grep -qF "MAIN MENU" && { lw_fail "the menu is still on the screen"; return 1; }
+    # shellcheck disable=SC2086  # "Escape 0" is two keys
+    lw_keys $key
+    lw_wait_for "MAIN MENU" || { lw_fail "$key did not leave the prompt"; return 1; }
+  done
+  lw_keys 5 Enter
+  exits_with 0
+}
+
 # Not in a terminal: a clear message and status 2, before anything is drawn.
 not_a_terminal() {
   local message status
@@ -152,6 +170,8 @@ LW_TERM=xterm-256color run "menu and exit (TERM=xterm-256color)" menu_and_exit
 LW_TERM=vt100 run "menu and exit (TERM=vt100, no colours)" menu_and_exit
 LW_LOCALE=C run "menu and exit (no UTF-8 locale)" menu_and_exit
 run "not in a terminal" not_a_terminal
+run "F10 and Escape 0 leave the look-up prompt" f10_leaves_the_look_up_prompt
+LW_TERM=screen run "F10 and Escape 0 leave the look-up prompt (TERM=screen)" f10_leaves_the_look_up_prompt
 run "SIGTERM restores the terminal" signal_restores_the_terminal TERM 143
 run "SIGINT restores the terminal" signal_restores_the_terminal INT 130
 run "SIGHUP restores the terminal" signal_restores_the_terminal HUP 129
