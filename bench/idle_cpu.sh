@@ -7,7 +7,7 @@
 # Starts lodewise in tmux at 80 x 25 in a temporary folder, waits for the main
 # menu, then reads the process's CPU time (utime + stime from /proc/PID/stat,
 # in clock ticks) over IDLE_SECONDS and prints it. With "--prompt" it first
-# goes to the new-truck entry and measures at its truck-number prompt, where
+# goes to the truck look-up and measures at its truck-number prompt, where
 # the answer field waits with its cursor shown. Fails (exit 1) when more than
 # MAX_TICKS ticks were used.
 
@@ -30,8 +30,8 @@ lw_start 80x25 || exit 2
 lw_wait_for "MAIN MENU" || exit 2
 where="the main menu"
 if $at_prompt; then
-  lw_keys 1 Enter
-  lw_wait_for "Enter a truck number" || exit 2
+  lw_keys 2 Enter
+  lw_wait_for "Enter a truck number or F10 to quit:" || exit 2
   where="the truck-number prompt"
 fi
 
