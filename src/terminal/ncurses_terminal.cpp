@@ -35,9 +35,9 @@ namespace lodewise {
 namespace {
 
 // ---------------------------------------------------------------------------
-// Process-wide state that the signal handlers read. Everything a handler
-// touches is written before the handlers are installed and is either a
-// sig_atomic_t or left alone while they are.
+// Process-wide state that the signal handlers read. The flags are
+// sig_atomic_t; the saved modes, the reset bytes and the pipe are written
+// only while gActive is 0, when no handler uses them.
 
 volatile std::sig_atomic_t gActive = 0;          // the terminal is in the program's modes
 volatile std::sig_atomic_t gShutdownSignal = 0;  // SIGTERM/SIGHUP/SIGINT received
