@@ -1,6 +1,7 @@
 #include "main/shell/dispatch.h"
 
 #include "INTRO/main_menu.h"
+#include "main/entry/new_truck_entry.h"
 #include "main/shell/exit_program.h"
 
 namespace lodewise {
@@ -8,7 +9,10 @@ namespace lodewise {
 void dispatchChoice(Session& session, const std::string& menuChoice) {
   const std::string choice = menuChoice.empty() ? "1" : menuChoice;
   session.readColourScheme();
-  if (choice == "1" || choice == "2" || choice == "3" || choice == "4") {
+  if (choice == "1") {
+    enterNewTruck(session);
+    drawMainMenu(session);
+  } else if (choice == "2" || choice == "3" || choice == "4") {
     drawMainMenu(session);
   } else if (choice == "5") {
     exitProgram(session);

@@ -1,0 +1,183 @@
+#include "main/entry/new_truck_entry.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "DISP/analysis_form.h"
+#include "DISP/figure_table.h"
+#include "DOMATH/compute_analysis.h"
+#include "PRINT/print_report.h"
+#include "TEXTEDIT/answer_editor.h"
+#include "console/error.h"
+#include "console/keys.h"
+#include "console/number_text.h"
+#include "main/entry/numeric_entry.h"
+
+namespace lodewise {
+
+namespace {
+
+constexpr int kPromptBlanks = 36;
+constexpr int kAfterAnswerBlanks = 38;
+constexpr int kChoiceLineBlanks = 72;
+constexpr int kChoiceColumn = 28;
+// The message position runs to the frame at column 80.
+constexpr int kMessageRoom = 73;
+// Where the inner border line on row 4 has its ┬.
+constexpr int kBorderTeeColumn = 47;
+// The figures asked before the miles check: up to and with empty miles.
+constexpr std::size_t kBeforeLoadedMiles = 18;
+constexpr std::size_t kAfterEmptyMiles = 20;
+
+// The border line on row 4 that a message of `length` columns covered.
+void restoreBorder(Session& session, int length) {
+  std::string line;
+  for (int column = kMessageColumn; column < kMessageColumn + length; ++column)
+    line += column == kBorderTeeColumn ? "┬" : "─";
+  session.useNormalColours();
+  session.writeAt(kMessageRow, kMessageColumn, line);
+}
+
+// A message at the message position that waits for one key, then gives the
+// border line back.
+void showMessageAndWait(Session& session, std::string_view message) {
+  const std::string_view shown = message.substr(0, std::min<std::size_t>(message.size(), kMessageRoom));
+  session.useNormalColours();
+  session.blanksAt(kMessageRow, kMessageColumn, static_cast<int>(shown.size()));
+  session.useOptionBarColours();
+  session.writeAt(kMessageRow, kMessageColumn, shown);
+  session.console.nextKey();
+  restoreBorder(session, static_cast<int>(shown.size()));
+}
+
+// The new truck's number, or nothing when the user leaves with F10.
+std::optional<std::string> askTruckNumber(Session& session) {
+  for (;;) {
+    session.useNormalColours();
+    session.blanksAt(kPromptRow, kPromptColumn, kPromptBlanks);
+    session.useOptionBarColours();
+    session.writeAt(kPromptRow, kPromptColumn, kTruckNumberPrompt);
+    // An answer ended with F1 counts as ended with Enter, so the end mark
+    // never becomes part of a truck number.
+    const std::string number = withoutEndMark(editAnswer(session));
+    session.useNormalColours();
+    session.blanksAt(kPromptRow, kPromptColumn, kAfterAnswerBlanks);
+    if (isF10Answer(number)) return std::nullopt;
+    if (number.empty()) {
+      session.useOptionBarColours();
+      session.writeAt(kPromptRow, kPromptColumn, kNoTruckNumber);
+      continue;
+    }
+    // A found truck's record lands in the work area; every field of it is
+    // set again before anything is saved.
+    if (session.index.findTruck(number, session.truckFile, session.work)) {
+      session.useOptionBarColours();
+      session.writeAt(kMessageRow, kMessageColumn, kTruckFound);
+      continue;
+    }
+    return number;
+  }
+}
+
+void ask(Session& session, TruckRecord& record, const FigureSpec& figure) {
+  // Loaded miles are shown before the range test, so a refused value stays
+  // on the form while the prompt is asked again.
+  const bool showBeforeTest = figure.field == &TruckRecord::loadedMilesPerWeek;
+  askFigure(session, record, figure, AskOptions{.blanks = figure.blanks, .showBeforeTest = showBeforeTest});
+}
+
+bool milesAgree(const TruckRecord& record) {
+  const double sum = static_cast<double>(record.loadedMilesPerWeek) + record.emptyMilesPerWeek;
+  return roundToWhole(sum) == static_cast<double>(record.milesPerWeek);
+}
+
+// Loaded and empty miles add up to whole numbers only (the sum is rounded),
+// so miles per week with a fraction can never be matched.
+bool milesCanAgree(const TruckRecord& record) {
+  return roundToWhole(record.milesPerWeek) == static_cast<double>(record.milesPerWeek);
+}
+
+// The 26 figures in table order, with the miles check after empty miles.
+void askFigures(Session& session, TruckRecord& record) {
+  for (std::size_t i = 0; i < kBeforeLoadedMiles; ++i) ask(session, record, kFigureTable[i]);
+  for (;;) {
+    ask(session, record, kFigureTable[kBeforeLoadedMiles]);
+    ask(session, record, kFigureTable[kBeforeLoadedMiles + 1]);
+    if (milesAgree(record)) break;
+    session.console.beep();
+    showMessageAndWait(session, kMilesDoNotAgree);
+    if (!milesCanAgree(record)) ask(session, record, figureFor(&TruckRecord::milesPerWeek));
+  }
+  for (std::size_t i = kAfterEmptyMiles; i < kFigureTable.size(); ++i) ask(session, record, kFigureTable[i]);
+}
+
+void showChoiceLine(Session& session) {
+  session.useNormalColours();
+  session.blanksAt(kPromptRow, kPromptColumn, kChoiceLineBlanks);
+  session.console.moveCursor(kPromptRow, kChoiceColumn, 0);
+  session.useOptionBarColours();
+  session.console.writeUtf8(kSelectChoice);
+}
+
+// Appends the work area as the next record and enters it in the index. The
+// count and the index change only once the record is on the disk; a write
+// that fails changes nothing, names the error and gives false.
+bool saveNewTruck(Session& session) {
+  const int recordNumber = session.recordCount + 1;
+  try {
+    session.truckFile.writeTruckRecord(session.work, recordNumber);
+  } catch (const ProgramError& error) {
+    session.console.beep();
+    showMessageAndWait(session, "Save failed: " + std::string{errorText(error.number())} + " (press any key)");
+    return false;
+  }
+  session.truckFile.reopen();
+  session.recordCount = recordNumber;
+  session.index.addTruckIndexEntry(session.work, recordNumber);
+  return true;
+}
+
+enum class AfterAnalysis { nextTruck, leave };
+
+// The finished analysis waits for F7, F8, F9 or F10.
+AfterAnalysis chooseAfterAnalysis(Session& session) {
+  showChoiceLine(session);
+  for (;;) {
+    const std::string key = session.console.nextKey();
+    if (key == keys::f7) {
+      printAnalysisReport(session, session.work);
+      showChoiceLine(session);
+    } else if (key == keys::f8 || key == keys::f10) {
+      if (saveNewTruck(session)) return key == keys::f8 ? AfterAnalysis::nextTruck : AfterAnalysis::leave;
+      showChoiceLine(session);
+    } else if (key == keys::f9) {
+      return AfterAnalysis::leave;
+    }
+  }
+}
+
+}  // namespace
+
+void enterNewTruck(Session& session) {
+  for (;;) {
+    // The index has no room past its capacity: no truck is begun that could
+    // not be saved.
+    if (session.recordCount >= TruckIndex::kCapacity) {
+      showDataFileFull(session);
+      return;
+    }
+    drawAnalysisForm(session);
+    const std::optional<std::string> number = askTruckNumber(session);
+    if (!number) return;
+    TruckRecord& record = session.work;
+    record.setTruckNumber(*number);
+    showTruckNumber(session, *number);
+    askFigures(session, record);
+    const AnalysisTotals totals = computeAnalysis(record);
+    showAnalysisTotals(session, totals);
+    if (chooseAfterAnalysis(session) == AfterAnalysis::leave) return;
+  }
+}
+
+}  // namespace lodewise
