@@ -1,6 +1,7 @@
 #include "main/shell/dispatch.h"
 
 #include "INTRO/main_menu.h"
+#include "MODIFY/look_up_truck.h"
 #include "main/entry/new_truck_entry.h"
 #include "main/shell/exit_program.h"
 
@@ -12,7 +13,10 @@ void dispatchChoice(Session& session, const std::string& menuChoice) {
   if (choice == "1") {
     enterNewTruck(session);
     drawMainMenu(session);
-  } else if (choice == "2" || choice == "3" || choice == "4") {
+  } else if (choice == "2") {
+    lookUpTruck(session);
+    drawMainMenu(session);
+  } else if (choice == "3" || choice == "4") {
     drawMainMenu(session);
   } else if (choice == "5") {
     exitProgram(session);

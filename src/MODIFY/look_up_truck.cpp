@@ -1,0 +1,131 @@
+#include "MODIFY/look_up_truck.h"
+
+#include <optional>
+
+#include "DISP/analysis_form.h"
+#include "DOMATH/compute_analysis.h"
+#include "MODIFY/change_field.h"
+#include "PRINT/print_report.h"
+#include "TEXTEDIT/answer_editor.h"
+#include "console/error.h"
+#include "console/keys.h"
+
+namespace lodewise {
+
+namespace {
+
+constexpr std::string_view kModule = "MODIFY";
+
+// Blanks over the look-up prompt, and over the message position (the
+// not-found message is as long).
+constexpr int kLookUpPromptBlanks = 36;
+constexpr int kMessageBlanks = 38;
+// The whole prompt line inside the frame, answer field included.
+constexpr int kKeyLineColumn = 3;
+constexpr int kKeyLineBlanks = 76;
+constexpr int kPressF6Column = 27;
+
+// The totals of the record, or nothing when they cannot be worked out: a
+// record made outside the program may hold a fuel mileage of 0, or figures
+// whose totals do not fit in single precision. Such a truck is still shown
+// so that the figure can be mended.
+std::optional<AnalysisTotals> totalsOf(TruckRecord& record) {
+  try {
+    return computeAnalysis(record);
+  } catch (const ProgramError& error) {
+    if (error.number() == err::divisionByZero || error.number() == err::overflow) return std::nullopt;
+    throw;
+  }
+}
+
+void showFigures(Session& session, TruckRecord& record) {
+  showTruckValues(session, record);
+  if (const auto totals = totalsOf(record)) {
+    showAnalysisTotals(session, *totals);
+  } else {
+    showBlankTotals(session);
+  }
+  session.useNormalColours();
+  session.blanksAt(kPromptRow, kKeyLineColumn, kKeyLineBlanks);
+  session.useOptionBarColours();
+  session.writeAt(kPromptRow, kPressF6Column, kPressF6);
+  // The answer field is not in use while the screen waits for a key.
+  session.console.moveCursor(kPromptRow, kPressF6Column + static_cast<int>(kPressF6.size()), 0);
+}
+
+void showNotFound(Session& session) {
+  session.useOptionBarColours();
+  session.writeAt(kMessageRow, kMessageColumn, kTruckNotFound);
+}
+
+}  // namespace
+
+bool saveTruckInPlace(Session& session, const TruckRecord& record, int recordNumber) {
+  try {
+    session.truckFile.writeTruckRecord(record, recordNumber);
+  } catch (const ProgramError& error) {
+    session.console.beep();
+    showFormMessage(session, "Save failed: " + std::string{errorText(error.number())} + " (press any key)");
+    return false;
+  }
+  session.truckFile.reopen();
+  return true;
+}
+
+void showTruck(Session& session, std::string& lookUpAnswer, TruckRecord& record, int recordNumber) {
+  drawAnalysisForm(session);
+  record = session.truckFile.readTruckRecord(recordNumber);
+  session.readColourScheme();
+  showTruckNumber(session, lookUpAnswer);
+  for (;;) {
+    showFigures(session, record);
+    const std::string key = session.console.nextKey();
+    if (key == keys::f6) {
+      highlightChangeCodes(session);
+      changeField(session, record);
+    } else if (key == keys::f7) {
+      printAnalysisReport(session, record);
+    } else if (key == keys::f8) {
+      if (saveTruckInPlace(session, record, recordNumber)) {
+        drawAnalysisForm(session);
+        return;
+      }
+    } else if (key == keys::f9) {
+      lookUpAnswer = keys::f10;
+      return;
+    } else if (key == keys::f10) {
+      if (saveTruckInPlace(session, record, recordNumber)) {
+        lookUpAnswer = keys::f10;
+        return;
+      }
+    }
+  }
+}
+
+void lookUpTruck(Session& session) {
+  inModule(kModule, [&] {
+    drawAnalysisForm(session);
+    std::string lookUpAnswer;
+    do {
+      session.useNormalColours();
+      session.blanksAt(kPromptRow, kPromptColumn, kLookUpPromptBlanks);
+      session.useOptionBarColours();
+      session.writeAt(kPromptRow, kPromptColumn, kLookUpPrompt);
+      // A number ended with F1 counts as ended with Enter.
+      lookUpAnswer = withoutEndMark(editAnswer(session));
+      session.useNormalColours();
+      session.blanksAt(kMessageRow, kMessageColumn, kMessageBlanks);
+      if (isF10Answer(lookUpAnswer)) break;
+      if (!lookUpAnswer.empty()) {
+        const auto found = session.index.findTruck(lookUpAnswer, session.truckFile, session.work);
+        if (found && session.work.milesPerWeek > 0) {
+          showTruck(session, lookUpAnswer, session.work, *found);
+          continue;
+        }
+      }
+      showNotFound(session);
+    } while (!isF10Answer(lookUpAnswer));
+  });
+}
+
+}  // namespace lodewise

@@ -1,0 +1,187 @@
+#pragma once
+// A truck file of a few trucks in a temporary folder and the whole program
+// over it, for the look-up and change screens.
+
+#include <gtest/gtest.h>
+
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "console/console.h"
+#include "console/cp437.h"
+#include "data/colour_scheme.h"
+#include "data/posix_file_system.h"
+#include "data/truck_record.h"
+#include "harness/fake_printer.h"
+#include "harness/faulty_file_system.h"
+#include "harness/program_harness.h"
+#include "harness/scripted_terminal.h"
+#include "harness/temp_folder.h"
+#include "main/shell/program.h"
+
+namespace lodewise::testing {
+
+// A truck whose analysis is worked out by hand: variable expenses 49920,
+// fixed 20950 (each fixed item once), revenue 108040, net 37170, 5905.833 a
+// month, .6814423 a mile.
+inline TruckRecord workedExample(std::string_view number) {
+  TruckRecord r;
+  r.setTruckNumber(number);
+  r.milesPerWeek = 2000;
+  r.fuelMileage = 5;
+  r.fuelPrice = 1.25f;
+  r.maintenancePerMile = 0.1f;
+  r.tirePerMile = 0.05f;
+  r.mealPerWeek = 100;
+  r.lodgingPerWeek = 50;
+  r.miscPerWeek = 10;
+  r.tractorPaymentPerMonth = 1000;
+  r.tractorInsurancePerMonth = 500;
+  r.miscOtherPerMonth = 100;
+  r.basePlatesPerYear = 1200;
+  r.highwayTaxPerYear = 550;
+  r.stopChargesPerWeek = 20;
+  r.loadedPayPerMile = 1.1f;
+  r.loadedMilesPerWeek = 1600;
+  r.emptyMilesPerWeek = 400;
+  r.emptyPayPerMile = 0.5f;
+  r.poundsPerWeek = 40000;
+  r.handlingPer100Lb = 0.1f;
+  r.fuelSurchargePerYear = 3000;
+  r.annualFuelCost = 26000;
+  return r;
+}
+
+inline TruckRecord withFigure(TruckRecord record, TruckFigure figure, float value) {
+  record.*figure = value;
+  return record;
+}
+
+// Record numbers in the standard file.
+inline constexpr int kOtherTruck = 1;
+inline constexpr int kTruck = 2;  // "T100", the worked example
+inline constexpr int kNoMiles = 3;
+inline constexpr int kNoFuelMileage = 4;
+inline constexpr int kLastTruck = 6;
+// Bytes after the last whole record: not a record, never touched.
+inline constexpr std::string_view kTrailingBytes = "part of a record";
+
+inline std::string standardTruckFile() {
+  TruckRecord other = workedExample("A1");
+  other.fuelPrice = 2;
+  return other.encode() + workedExample("T100").encode() +
+         withFigure(workedExample("NOMILES"), &TruckRecord::milesPerWeek, 0).encode() +
+         withFigure(workedExample("NOFUEL"), &TruckRecord::fuelMileage, 0).encode() +
+         withFigure(workedExample("NEGMILES"), &TruckRecord::milesPerWeek, -5).encode() +
+         workedExample("Z9").encode() + std::string{kTrailingBytes};
+}
+
+inline TruckRecord recordOf(std::string_view file, int n) {
+  return TruckRecord::decode(
+      file.substr(static_cast<std::size_t>(n - 1) * TruckRecord::kSize, TruckRecord::kSize));
+}
+
+// The file with record n cut out: what must not change when n is saved.
+inline std::string withoutRecord(std::string file, int n) {
+  return file.erase(static_cast<std::size_t>(n - 1) * TruckRecord::kSize, TruckRecord::kSize);
+}
+
+inline std::pair<int, int> answerColours() {
+  const ColourScheme s = defaultColourScheme();
+  return {s.answerFieldForeground, s.answerFieldBackground};
+}
+inline std::pair<int, int> optionBarColours() {
+  const ColourScheme s = defaultColourScheme();
+  return {s.optionBarForeground, s.optionBarBackground};
+}
+inline std::pair<int, int> normalColours() {
+  const ColourScheme s = defaultColourScheme();
+  return {s.foreground, s.background};
+}
+
+// The inner border line under the message position, columns 7-72.
+inline const std::string kBorderUnderMessage = [] {
+  std::string line;
+  for (int c = 7; c <= 72; ++c) line += c == 47 ? "┬" : "─";
+  return line;
+}();
+
+// The program over the standard truck file.
+class LookUpTest : public ::testing::Test {
+ protected:
+  LookUpTest() { folder.writeFile("trucknum.dat", before); }
+
+  std::string file() const { return folder.readFile("trucknum.dat"); }
+  TruckRecord saved(int n = kTruck) const { return recordOf(file(), n); }
+  // The prompt line from column 7 up to the answer field.
+  std::string promptLine() { return program.textAt(2, 7, 62); }
+  bool showsPrompt(std::string_view prompt) {
+    return program.textAt(2, 7, static_cast<int>(prompt.size())) == prompt;
+  }
+  bool showsTruckScreen() { return program.textAt(2, 27, 26) == "Press F6 to change a field"; }
+  bool showsLookUpPrompt() { return showsPrompt("Enter a truck number or F10 to quit:"); }
+  bool showsMainMenu() { return program.row(9).find("MAIN MENU") != std::string::npos; }
+
+  const std::string before = standardTruckFile();
+  TempFolder folder;
+  FakePrinter printer;
+  ProgramHarness program{folder.path(), printer};
+};
+
+// The whole program, as ProgramHarness runs it, over a file system whose
+// operations can be made to fail.
+class FaultyProgram {
+ public:
+  FaultyProgram(const std::string& folder, PrinterDevice& printer) : posix_(folder), printer_(printer) {
+    terminal_.setLive(true);
+  }
+  ~FaultyProgram() {
+    terminal_.close();
+    if (thread_.joinable()) thread_.join();
+  }
+  FaultyProgram(const FaultyProgram&) = delete;
+  FaultyProgram& operator=(const FaultyProgram&) = delete;
+
+  FaultyFileSystem& files() { return files_; }
+  ScriptedTerminal& terminal() { return terminal_; }
+
+  void press(std::string_view script) {
+    if (!thread_.joinable()) {
+      thread_ = std::thread([this] {
+        try {
+          outcome_ = runProgram(console_, files_, printer_);
+        } catch (const ScriptExhausted&) {
+        } catch (...) {
+          failure_ = std::current_exception();
+        }
+        terminal_.markFinished();
+      });
+    }
+    terminal_.type(script);
+    terminal_.waitUntilIdle();
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+  }
+  bool ended() const { return outcome_.has_value(); }
+  std::string textAt(int row, int column, int length) const {
+    return cp437::toUtf8(console_.screen().text(row, column, length));
+  }
+  std::pair<int, int> coloursAt(int row, int column) const {
+    const auto attribute = console_.screen().cell(row, column).attribute;
+    return {foregroundOf(attribute), backgroundOf(attribute)};
+  }
+
+ private:
+  ScriptedTerminal terminal_;
+  Console console_{terminal_};
+  PosixFileSystem posix_;
+  FaultyFileSystem files_{posix_};
+  PrinterDevice& printer_;
+  std::thread thread_;
+  std::optional<RunOutcome> outcome_;
+  std::exception_ptr failure_;
+};
+
+}  // namespace lodewise::testing
