@@ -1,5 +1,6 @@
 #include "TEXTEDIT/answer_editor.h"
 
+#include "console/error.h"
 #include "console/keys.h"
 
 namespace lodewise {
@@ -62,9 +63,7 @@ void overtype(Console& console, FieldState& field, char c) {
   if (console.screen().rawCursorColumn() == kRestingColumn) field.position = answerFieldWidth + 1;
 }
 
-}  // namespace
-
-void editAnswer(Session& session, std::string& answer, std::string& lastKey) {
+void editField(Session& session, std::string& answer, std::string& lastKey) {
   Console& console = session.console;
   session.readColourScheme();
   answer.clear();
@@ -112,6 +111,12 @@ void editAnswer(Session& session, std::string& answer, std::string& lastKey) {
       overtype(console, field, lastKey[0]);
     }
   }
+}
+
+}  // namespace
+
+void editAnswer(Session& session, std::string& answer, std::string& lastKey) {
+  inModule("TEXTEDIT", [&] { editField(session, answer, lastKey); });
 }
 
 std::string editAnswer(Session& session) {

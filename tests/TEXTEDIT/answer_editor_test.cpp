@@ -9,6 +9,7 @@
 #include "TEXTEDIT/answer_editor.h"
 #include "console/console.h"
 #include "console/cp437.h"
+#include "console/error.h"
 #include "console/keys.h"
 #include "data/posix_file_system.h"
 #include "data/session.h"
@@ -145,6 +146,18 @@ TEST_F(AnswerEditorTest, ACallersMessageOnRowFourStaysUntilTheFirstKey) {
   for (int c = 2; c <= 45; ++c)
     EXPECT_EQ(coloursAt(4, c), std::make_pair(int{scheme.foreground}, int{scheme.background})) << c;
   EXPECT_EQ(lastKey, keys::enter);
+}
+
+TEST_F(AnswerEditorTest, AnErrorInTheEditorIsNamedAfterIt) {
+  session.colourFile.close();
+  terminal.type("<Enter>");
+  try {
+    editAnswer(session);
+    ADD_FAILURE() << "no error";
+  } catch (const ProgramError& error) {
+    EXPECT_EQ(error.number(), err::badFileNameOrNumber);
+    EXPECT_EQ(error.module(), "TEXTEDIT");
+  }
 }
 
 TEST(WithoutEndMark, DropsOnlyATrailingEndMark) {

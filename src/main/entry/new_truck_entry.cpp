@@ -26,9 +26,6 @@ constexpr int kChoiceColumn = 28;
 constexpr int kMessageRoom = 73;
 // Where the inner border line on row 4 has its ┬.
 constexpr int kBorderTeeColumn = 47;
-// The figures asked before the miles check: up to and with empty miles.
-constexpr std::size_t kBeforeLoadedMiles = 18;
-constexpr std::size_t kAfterEmptyMiles = 20;
 
 // The border line on row 4 that a message of `length` columns covered.
 void restoreBorder(Session& session, int length) {
@@ -98,18 +95,25 @@ bool milesCanAgree(const TruckRecord& record) {
   return roundToWhole(record.milesPerWeek) == static_cast<double>(record.milesPerWeek);
 }
 
-// The 26 figures in table order, with the miles check after empty miles.
+std::size_t promptIndex(TruckFigure field) {
+  return static_cast<std::size_t>(&figureFor(field) - kFigureTable.data());
+}
+
+// The 26 figures in table order, with the miles check after empty miles:
+// when it fails, loaded and empty miles are asked again, and miles per week
+// first when no pair of them could match it.
 void askFigures(Session& session, TruckRecord& record) {
-  for (std::size_t i = 0; i < kBeforeLoadedMiles; ++i) ask(session, record, kFigureTable[i]);
-  for (;;) {
-    ask(session, record, kFigureTable[kBeforeLoadedMiles]);
-    ask(session, record, kFigureTable[kBeforeLoadedMiles + 1]);
-    if (milesAgree(record)) break;
+  const std::size_t loadedMiles = promptIndex(&TruckRecord::loadedMilesPerWeek);
+  std::size_t next = 0;
+  while (next < kFigureTable.size()) {
+    const FigureSpec& figure = kFigureTable[next++];
+    ask(session, record, figure);
+    if (figure.field != &TruckRecord::emptyMilesPerWeek || milesAgree(record)) continue;
     session.console.beep();
     showMessageAndWait(session, kMilesDoNotAgree);
     if (!milesCanAgree(record)) ask(session, record, figureFor(&TruckRecord::milesPerWeek));
+    next = loadedMiles;
   }
-  for (std::size_t i = kAfterEmptyMiles; i < kFigureTable.size(); ++i) ask(session, record, kFigureTable[i]);
 }
 
 void showChoiceLine(Session& session) {
