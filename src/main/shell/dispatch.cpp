@@ -1,5 +1,6 @@
 #include "main/shell/dispatch.h"
 
+#include "CONFIG/colour_options.h"
 #include "INTRO/main_menu.h"
 #include "MODIFY/look_up_truck.h"
 #include "main/entry/new_truck_entry.h"
@@ -16,7 +17,11 @@ void dispatchChoice(Session& session, const std::string& menuChoice) {
   } else if (choice == "2") {
     lookUpTruck(session);
     drawMainMenu(session);
-  } else if (choice == "3" || choice == "4") {
+  } else if (choice == "3") {
+    resetColourChangeCount(session);
+    showColourOptions(session);
+    drawMainMenu(session);
+  } else if (choice == "4") {
     drawMainMenu(session);
   } else if (choice == "5") {
     exitProgram(session);
