@@ -1,6 +1,7 @@
 #include "main/shell/dispatch.h"
 
 #include "CONFIG/colour_options.h"
+#include "DELTRUCK/mark_for_deletion.h"
 #include "INTRO/main_menu.h"
 #include "MODIFY/look_up_truck.h"
 #include "main/entry/new_truck_entry.h"
@@ -22,7 +23,8 @@ void dispatchChoice(Session& session, const std::string& menuChoice) {
     showColourOptions(session);
     drawMainMenu(session);
   } else if (choice == "4") {
-    drawMainMenu(session);
+    // It draws the main menu itself as its last step.
+    markTrucksForDeletion(session);
   } else if (choice == "5") {
     exitProgram(session);
   }

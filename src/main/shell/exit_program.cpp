@@ -1,12 +1,23 @@
 #include "main/shell/exit_program.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "DELTRUCK/deletion_list.h"
+#include "DELTRUCK/purge.h"
 #include "console/error.h"
 #include "main/shell/program.h"
 
 namespace lodewise {
 
 namespace {
-constexpr std::string_view kDeletionListName = "del.dat";
+
+constexpr int kQuestionRow = 3;
+constexpr int kQuestionColumn = 27;
+constexpr std::string_view kQuestion = "Delete marked records (y/n)";
+constexpr int kPleaseWaitColumn = 22;
+constexpr std::string_view kPleaseWait = "Deleting marked records, please wait";
 
 // The exit goes on whatever fails: a step that raises is skipped.
 template <class F>
@@ -16,12 +27,64 @@ void skippingErrors(F&& step) {
   } catch (const ProgramError&) {
   }
 }
+
+// Y or N, in either case; every other key leaves the question waiting.
+bool askToDelete(Session& session) {
+  session.useOptionBarColours();
+  session.writeAt(kQuestionRow, kQuestionColumn, kQuestion, true);
+  for (;;) {
+    const std::string key = session.console.nextKey();
+    if (key == "y" || key == "Y") return true;
+    if (key == "n" || key == "N") return false;
+  }
+}
+
+// A message on the question's row, centred, that waits for a key: the
+// program is about to end and the user must not miss it.
+void showUntilKey(Session& session, std::string_view lead, int errorNumber) {
+  constexpr std::string_view kPressAnyKey = " (press any key)";
+  const std::size_t room = Screen::kColumns - lead.size() - kPressAnyKey.size();
+  std::string text{errorText(errorNumber)};
+  text.resize(std::min(text.size(), room));
+  const std::string message = std::string{lead} + text + std::string{kPressAnyKey};
+  Console& console = session.console;
+  console.setColours(0, 0);
+  session.blanksAt(kQuestionRow, 1, Screen::kColumns);
+  session.useOptionBarColours();
+  session.writeAt(kQuestionRow, (Screen::kColumns - static_cast<int>(message.size())) / 2 + 1, message);
+  console.beep();
+  console.nextKey();
+}
+
+// Runs the purge. False when it failed, and the marks are still in del.dat.
+bool purge(Session& session) {
+  session.useOptionBarColours();
+  session.writeAt(kQuestionRow, kPleaseWaitColumn, kPleaseWait, true);
+  session.console.flush();
+  PurgeResult result;
+  try {
+    result = purgeMarkedRecords(session);
+  } catch (const ProgramError& error) {
+    showUntilKey(session, "Marked trucks were NOT deleted: ", error.number());
+    return false;
+  }
+  if (result.unconfirmedError != 0)
+    showUntilKey(session, "Trucks deleted, but the disk reported: ", result.unconfirmedError);
+  return true;
+}
+
 }  // namespace
 
 void exitProgram(Session& session) {
-  skippingErrors([&] {
-    if (session.files.exists(kDeletionListName)) session.files.remove(kDeletionListName);
-  });
+  bool keepMarks = false;
+  if (firstDeletionMark(session.files) != 0) {
+    if (askToDelete(session)) keepMarks = !purge(session);
+  }
+  if (!keepMarks) {
+    skippingErrors([&] {
+      if (session.files.exists(kDeletionListName)) session.files.remove(kDeletionListName);
+    });
+  }
   skippingErrors([&] {
     session.console.setColours(15, 0);
     session.console.clearTextWindow();

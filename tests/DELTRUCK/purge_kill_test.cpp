@@ -1,0 +1,144 @@
+// The purge killed (SIGKILL) at many moments: trucknum.dat is always the
+// old file or the new one, byte for byte, and never the new one together
+// with a del.dat that would purge its renumbered records once more.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DELTRUCK/deltruck_fixture.h"
+
+extern char** environ;
+
+namespace lodewise::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRecords = 1000;
+constexpr int kRuns = 500;
+
+std::string numberOf(int n) { return "T" + std::to_string(10000 + n).substr(1); }
+
+struct Files {
+  std::string before;
+  std::string list;
+  std::string after;
+};
+
+// Every 7th truck, the first and the last, one of them twice.
+Files purgeFiles() {
+  Files files;
+  for (int n = 1; n <= kRecords; ++n) {
+    const std::string record = truck(numberOf(n)).encode();
+    files.before += record;
+    const bool marked = n % 7 == 0 || n == 1 || n == kRecords;
+    if (marked) {
+      files.list += std::to_string(n) + "\r\n";
+    } else {
+      files.after += record;
+    }
+  }
+  files.list += "14\r\n";
+  return files;
+}
+
+pid_t startPurge(const std::string& folder) {
+  std::string program = LODEWISE_PURGE_CHILD;
+  std::vector<char*> argv{program.data(), const_cast<char*>(folder.c_str()), nullptr};
+  pid_t pid = 0;
+  const int failed = ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  EXPECT_EQ(failed, 0) << "cannot start " << program;
+  return failed == 0 ? pid : -1;
+}
+
+int waitFor(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return status;
+}
+
+int purgeToEnd(const std::string& folder) {
+  const pid_t pid = startPurge(folder);
+  if (pid < 0) return -1;
+  const int status = waitFor(pid);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void prepare(const TempFolder& folder, const Files& files) {
+  folder.writeFile("trucknum.dat", files.before);
+  folder.writeFile("del.dat", files.list);
+}
+
+TEST(PurgeKillTest, TruckFileIsAlwaysTheOldOrTheNewOne) {
+  const Files files = purgeFiles();
+
+  // How long a whole purge takes here, so that the kills spread over it.
+  std::vector<Clock::duration> times;
+  for (int i = 0; i < 3; ++i) {
+    TempFolder folder;
+    prepare(folder, files);
+    const auto start = Clock::now();
+    ASSERT_EQ(purgeToEnd(folder.path()), 0);
+    times.push_back(Clock::now() - start);
+    ASSERT_EQ(folder.readFile("trucknum.dat"), files.after);
+    ASSERT_FALSE(folder.exists("del.dat"));
+  }
+  std::sort(times.begin(), times.end());
+  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(times[1]);
+
+  int old = 0, replaced = 0, marksLost = 0, finished = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    // From at once to about when the purge would have ended.
+    const auto delay = whole * run / kRuns;
+    SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us");
+    TempFolder folder;
+    prepare(folder, files);
+    const pid_t pid = startPurge(folder.path());
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, SIGKILL);
+    const int status = waitFor(pid);
+    if (WIFEXITED(status)) ++finished;
+
+    ASSERT_TRUE(folder.exists("trucknum.dat"));
+    const std::string now = folder.readFile("trucknum.dat");
+    if (now == files.after) {
+      ++replaced;
+      ASSERT_FALSE(folder.exists("del.dat")) << "the marks would be purged again from the new file";
+      continue;
+    }
+    ASSERT_EQ(now, files.before) << "trucknum.dat is neither the old file nor the new one ("
+                                 << now.size() << " bytes)";
+    ++old;
+    if (!folder.exists("del.dat")) {
+      // Killed while the list was set aside: the marks are gone, the trucks not.
+      ++marksLost;
+      continue;
+    }
+    // The next exit purges the same marks, over whatever the killed one left.
+    ASSERT_EQ(folder.readFile("del.dat"), files.list);
+    ASSERT_EQ(purgeToEnd(folder.path()), 0);
+    ASSERT_EQ(folder.readFile("trucknum.dat"), files.after);
+    ASSERT_FALSE(folder.exists("del.dat"));
+  }
+  std::cout << "purge of " << kRecords << " records takes " << whole.count() << " us; of " << kRuns
+            << " kills: " << old << " left the old file (" << marksLost << " with the marks set aside), "
+            << replaced << " the new one; " << finished << " ended before the kill\n";
+  RecordProperty("oldFile", old);
+  RecordProperty("newFile", replaced);
+}
+
+}  // namespace
+}  // namespace lodewise::testing
