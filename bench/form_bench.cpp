@@ -1,0 +1,46 @@
+// The analysis form on the screen model: the empty form, and a truck's 26
+// figures with its totals on it.
+
+#include <benchmark/benchmark.h>
+
+#include "DISP/analysis_form.h"
+#include "DOMATH/compute_analysis.h"
+#include "bench_support.h"
+#include "data/session.h"
+
+namespace lodewise::bench {
+namespace {
+
+struct FormSetting {
+  MemoryFileSystem files;
+  EndAtFirstWait terminal;
+  Console console{terminal};
+  NoPrinter printer;
+  Session session{console, files, printer};
+};
+
+void BM_DrawAnalysisForm(benchmark::State& state) {
+  FormSetting setting;
+  for (auto _ : state) {
+    drawAnalysisForm(setting.session);
+    benchmark::DoNotOptimize(setting.console.screen().cell(1, 1));
+  }
+}
+BENCHMARK(BM_DrawAnalysisForm);
+
+void BM_ShowTruckAnalysis(benchmark::State& state) {
+  FormSetting setting;
+  drawAnalysisForm(setting.session);
+  TruckRecord truck = sampleTruck(1);
+  const AnalysisTotals totals = computeAnalysis(truck);
+  for (auto _ : state) {
+    showTruckNumber(setting.session, truck.truckNumber);
+    showTruckValues(setting.session, truck);
+    showAnalysisTotals(setting.session, totals);
+    benchmark::DoNotOptimize(setting.console.screen().cell(1, 1));
+  }
+}
+BENCHMARK(BM_ShowTruckAnalysis);
+
+}  // namespace
+}  // namespace lodewise::bench

@@ -1,0 +1,520 @@
+#!/usr/bin/env python3
+"""The whole lodewise process in a pseudo-terminal of 80 x 25.
+
+Usage: bench/process_bench.py [path/to/lodewise] [--runs N] [--markdown]
+
+Runs the real binary (TERM=xterm-256color, LANG=C.UTF-8) in a temporary
+folder holding a trucknum.dat of 1000 trucks and measures:
+  - wall time from spawn to the drawn main menu (median of N runs), next to
+    the time an empty C++ program (g++ -O2) takes from spawn to its exit, and
+    the same empty program made to load the libraries lodewise loads;
+  - CPU used while the program waits, at the main menu and at the
+    truck-number prompt, each over 3 s, with its wake-ups;
+  - bytes written to the terminal per keystroke (the selection bar, digits in
+    the answer field) and per screen drawn (the main menu, the analysis form,
+    the menu drawn again, a looked-up truck);
+  - peak memory: VmHWM just before the exit and ru_maxrss of the program.
+Then it ends the program with F9 (leaving the truck unsaved) and 5 Enter.
+
+The truck-number prompt is that of menu choice 2, the look-up: with 1000
+trucks the file is full, so choice 1 shows its notice instead.
+
+Only the standard library is used (and g++ for the two small programs).
+"""
+
+import argparse
+import fcntl
+import os
+import re
+import select
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+
+ROWS, COLUMNS = 25, 80
+TRUCKS = 1000
+QUIET = 0.100  # output counts as finished after this long without a byte
+IDLE_SECONDS = 3.0
+TIMEOUT = 10.0
+
+ENTER = b"\r"
+F9 = b"\x1b[20~"
+F10 = b"\x1b[21~"
+
+MENU_MARKS = ("MAIN MENU", "5.Exit program")
+PROMPT_MARK = "Enter a truck number or F10 to quit:"
+
+
+# --- the data folder ---------------------------------------------------------
+
+# The 26 entered figures in record order, then annualFuelCost: a long-haul
+# truck doing 2000 miles a week at 5 miles a gallon.
+TRUCK_FIGURES = (
+    1.65, 0.85, 40000, 2000, 5, 3.89, 0.02, 0.12, 0.03, 0.02,  # pay .. workers' comp
+    150, 0, 0, 60, 25,                                         # weekly costs
+    1800, 450, 1900, 550, 100,                                 # fixed costs
+    40, 1700, 300, 12000, 0.1, 75,                             # stops .. accessorials
+    0,                                                         # annualFuelCost
+)
+
+
+def truck_record(n):
+    """118 bytes: the number blank-padded to 10, then 27 little-endian floats."""
+    # Distinct numbers of up to six digits in an order unrelated to n, so the
+    # index has real sorting to do at start-up.
+    number = ("T%d" % ((n * 7919) % 999983)).encode("ascii").ljust(10, b" ")
+    return number + struct.pack("<27f", *TRUCK_FIGURES)
+
+
+def write_fleet(folder):
+    with open(os.path.join(folder, "trucknum.dat"), "wb") as out:
+        out.write(b"".join(truck_record(n) for n in range(1, TRUCKS + 1)))
+
+
+def compile_program(folder, name, source_text, libraries=()):
+    source = os.path.join(folder, name + ".cpp")
+    binary = os.path.join(folder, name)
+    with open(source, "w") as out:
+        out.write(source_text)
+    linked = ["-Wl,--no-as-needed"] + ["-l:" + library for library in libraries] if libraries else []
+    subprocess.run(["g++", "-O2", "-o", binary, source] + linked, check=True)
+    return binary
+
+
+def needed_libraries(binary):
+    """The shared libraries the binary names itself (its DT_NEEDED entries)."""
+    try:
+        dynamic = subprocess.run(["readelf", "-d", binary], check=True, capture_output=True,
+                                 text=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        return []
+    return re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic)
+
+
+EMPTY_PROGRAM = "int main() {}\n"
+
+# The peak memory a parent sees in ru_maxrss includes the memory of the
+# process the child was forked from, up to its exec: from this script that
+# would be the Python interpreter's. So the measured run is started through
+# this small launcher, which forks the program, waits for it and reports its
+# process id and then its exit status and ru_maxrss on a descriptor.
+LAUNCHER = r"""
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  const int report = std::atoi(argv[1]);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(report);
+    execv(argv[2], argv + 2);
+    _exit(127);
+  }
+  dprintf(report, "%d\n", static_cast<int>(child));
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) < 0) return 2;
+  dprintf(report, "%d %ld\n", status, usage.ru_maxrss);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+"""
+
+
+# --- the program in a pseudo-terminal -----------------------------------------
+
+CSI = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]")
+FORWARD = re.compile(rb"\x1b\[\d*C")
+OTHER_ESCAPE = re.compile(rb"\x1b[()][0-9A-Za-z]|\x1b\][^\x07\x1b]*(\x07|\x1b\\)|\x1b[=>78cDEHM]")
+
+
+def visible_text(output):
+    """The printable text of terminal output, cursor moves taken for blanks."""
+    text = FORWARD.sub(b" ", output)
+    text = OTHER_ESCAPE.sub(b"", CSI.sub(b"", text))
+    return text.decode("utf-8", "replace")
+
+
+def spawn_in_terminal(argv, folder):
+    """Starts argv on a fresh 80 x 25 pseudo-terminal, in folder, as the
+    leader of its own session; returns (pid, master fd)."""
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+    slave_name = os.ttyname(slave)
+    env = {k: v for k, v in os.environ.items() if k not in ("LINES", "COLUMNS", "TMUX")}
+    env.update(TERM="xterm-256color", LANG="C.UTF-8")
+    env.pop("LC_ALL", None)
+    here = os.getcwd()
+    os.chdir(folder)
+    try:
+        # A session leader that opens a terminal gets it as its controlling
+        # terminal, as a login would give it one.
+        pid = os.posix_spawn(argv[0], argv, env, setsid=True, file_actions=[
+            (os.POSIX_SPAWN_OPEN, 0, slave_name, os.O_RDWR, 0),
+            (os.POSIX_SPAWN_DUP2, 0, 1),
+            (os.POSIX_SPAWN_DUP2, 0, 2),
+        ])
+    finally:
+        os.chdir(here)
+    os.close(slave)
+    return pid, master
+
+
+class Session:
+    """One run of the program, with everything it writes collected."""
+
+    def __init__(self, binary, folder, launcher=None):
+        self.output = bytearray()
+        self.maxrss_kb = None
+        self.cpu_seconds = None
+        self.report = None
+        if launcher is None:
+            self.started = time.perf_counter()
+            self.pid, self.master = spawn_in_terminal([binary], folder)
+            self.spawned = self.pid
+            return
+        readable, writable = os.pipe()
+        os.set_inheritable(writable, True)
+        self.started = time.perf_counter()
+        self.spawned, self.master = spawn_in_terminal([launcher, str(writable), binary], folder)
+        os.close(writable)
+        self.report = os.fdopen(readable)
+        self.pid = int(self.report.readline())
+
+    def read_some(self, timeout):
+        """Reads what arrives within timeout; the bytes read (b"" if none)."""
+        ready, _, _ = select.select([self.master], [], [], max(timeout, 0))
+        if not ready:
+            return b""
+        try:
+            chunk = os.read(self.master, 65536)
+        except OSError:  # the program has ended and closed the terminal
+            chunk = b""
+        if not chunk:
+            raise EOFError
+        self.output += chunk
+        return chunk
+
+    def wait_for(self, marks, since=0):
+        """Reads until every mark shows in the output after offset since;
+        the time at which the last of them arrived."""
+        deadline = time.perf_counter() + TIMEOUT
+        while True:
+            text = visible_text(bytes(self.output[since:]))
+            if all(mark in text for mark in marks):
+                return time.perf_counter()
+            if time.perf_counter() > deadline:
+                raise TimeoutError("%s not seen; screen text so far: %r" % (marks, text[-400:]))
+            self.read_some(deadline - time.perf_counter())
+
+    def drain(self, quiet=QUIET):
+        """Reads until nothing arrives for `quiet` seconds; bytes read."""
+        count = 0
+        deadline = time.perf_counter() + TIMEOUT
+        while time.perf_counter() < deadline:
+            chunk = self.read_some(quiet)
+            if not chunk:
+                return count
+            count += len(chunk)
+        raise TimeoutError("the program does not stop writing")
+
+    def press(self, keys):
+        os.write(self.master, keys)
+
+    def keystroke_bytes(self, key):
+        """Bytes the program writes in answer to one key, and the time to the
+        first of them."""
+        sent = time.perf_counter()
+        self.press(key)
+        first = self.read_some(TIMEOUT)
+        answered = time.perf_counter() - sent
+        return len(first) + self.drain(), answered
+
+    def finish(self):
+        """Waits for the program to end; its exit status."""
+        deadline = time.perf_counter() + TIMEOUT
+        while time.perf_counter() < deadline:
+            pid, status, rusage = os.wait4(self.spawned, os.WNOHANG)
+            if pid == self.spawned:
+                self.maxrss_kb = rusage.ru_maxrss
+                self.cpu_seconds = rusage.ru_utime + rusage.ru_stime
+                break
+            try:
+                self.read_some(0.02)
+            except EOFError:
+                pass
+        else:
+            self.kill()
+            raise TimeoutError("the program did not end")
+        os.close(self.master)
+        if self.report is not None:
+            # The program's own status and peak, as the launcher saw them.
+            status, maxrss = self.report.readline().split()
+            self.report.close()
+            status, self.maxrss_kb = int(status), int(maxrss)
+        return os.waitstatus_to_exitcode(status)
+
+    def kill(self):
+        for pid in {self.pid, self.spawned}:
+            try:
+                os.kill(pid, 9)
+            except ProcessLookupError:
+                pass
+        try:
+            os.waitpid(self.spawned, 0)
+        except ChildProcessError:
+            pass
+
+
+# --- what /proc tells about the process ----------------------------------------
+
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_ticks(pid):
+    """utime + stime of the whole process, in clock ticks."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
+
+
+def run_time_ns(pid):
+    """Time on the processor of all the process's threads, in nanoseconds,
+    and how often its threads were put on it (a wake-up each, when idle)."""
+    total = switches = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                ran, _, slices = f.read().split()
+            total += int(ran)
+            switches += int(slices)
+        except (FileNotFoundError, ValueError):
+            pass
+    return total, switches
+
+
+def status_field(pid, name):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith(name + ":"):
+                return line.split()[1] + " " + line.split()[2]
+    return "?"
+
+
+def mapped_libraries(pid):
+    """The shared libraries mapped into the process."""
+    with open("/proc/%d/maps" % pid) as f:
+        paths = {line.split()[-1] for line in f if ".so" in line.rsplit("/", 1)[-1]}
+    return sorted(paths)
+
+
+def idle_cpu(session, seconds=IDLE_SECONDS):
+    """CPU used and bytes written while the program waits for a key."""
+    session.drain()
+    ticks0, (ns0, slices0) = cpu_ticks(session.pid), run_time_ns(session.pid)
+    written = 0
+    deadline = time.perf_counter() + seconds
+    while time.perf_counter() < deadline:
+        written += len(session.read_some(deadline - time.perf_counter()))
+    ticks1, (ns1, slices1) = cpu_ticks(session.pid), run_time_ns(session.pid)
+    return {"ticks": ticks1 - ticks0, "ns": ns1 - ns0, "wakeups": slices1 - slices0,
+            "bytes": written, "seconds": seconds}
+
+
+# --- the measurements ----------------------------------------------------------
+
+def time_empty_program(binary, folder, runs):
+    """Wall times from spawn to exit, and the CPU time of each run."""
+    times, cpu = [], []
+    for _ in range(runs):
+        session = Session(binary, folder)
+        status = session.finish()
+        times.append(time.perf_counter() - session.started)
+        cpu.append(session.cpu_seconds)
+        if status != 0:
+            raise RuntimeError("the empty program ended with status %d" % status)
+    return times, cpu
+
+
+def time_start_up(binary, folder, runs):
+    times = []
+    for _ in range(runs):
+        session = Session(binary, folder)
+        try:
+            drawn = session.wait_for(MENU_MARKS)
+            times.append(drawn - session.started)
+            session.drain()
+            session.press(b"5" + ENTER)
+            status = session.finish()
+        except BaseException:
+            session.kill()
+            raise
+        if status != 0:
+            raise RuntimeError("lodewise ended with status %d" % status)
+    return times
+
+
+def one_session(binary, folder, launcher):
+    """The run that measures the waits, the bytes and the memory."""
+    figures = {}
+    session = Session(binary, folder, launcher)
+    try:
+        session.wait_for(MENU_MARKS)
+        figures["menu_bytes"] = len(session.output) + session.drain()
+        figures["start_cpu_ns"] = run_time_ns(session.pid)[0]
+        figures["mapped"] = mapped_libraries(session.pid)
+        figures["idle_menu"] = idle_cpu(session)
+
+        # The selection bar, moved twice, to rest on option 2.
+        figures["bar_bytes"] = [session.keystroke_bytes(key)[0] for key in (b"3", b"2")]
+
+        # Choice 2 (choice 1 refuses a full file of 1000 trucks): the analysis
+        # form with the truck-number prompt.
+        figures["form_bytes"] = screen_bytes(session, ENTER, [PROMPT_MARK])
+        figures["idle_prompt"] = idle_cpu(session)
+
+        # Eight digits into the answer field, one at a time.
+        typed = [session.keystroke_bytes(digit.encode()) for digit in "12345678"]
+        figures["digit_bytes"] = [count for count, _ in typed]
+        figures["digit_latency"] = [latency for _, latency in typed]
+
+        # F10 leaves the prompt: the main menu is drawn again over the form.
+        figures["menu_again_bytes"] = screen_bytes(session, F10, MENU_MARKS)
+
+        # A stored truck looked up: the form with its figures and totals.
+        screen_bytes(session, b"2" + ENTER, [PROMPT_MARK])
+        session.press(truck_record(1)[:10].rstrip())
+        session.drain()
+        figures["truck_bytes"] = screen_bytes(session, ENTER, ["Truck Number:"])
+
+        figures["vm_hwm"] = status_field(session.pid, "VmHWM")
+
+        session.press(F9)  # back to the menu without saving
+        session.drain()
+        session.press(b"5" + ENTER)
+        figures["exit_status"] = session.finish()
+        figures["maxrss_kb"] = session.maxrss_kb
+    except BaseException:
+        session.kill()
+        raise
+    return figures
+
+
+def screen_bytes(session, keys, marks):
+    """Bytes written for the screen that keys bring up, once marks show."""
+    before = len(session.output)
+    session.press(keys)
+    session.wait_for(marks, since=before)
+    session.drain()
+    return len(session.output) - before
+
+
+# --- the report ------------------------------------------------------------------
+
+def spread(values, unit="", digits=0):
+    form = "%%.%df%s" % (digits, unit)
+    low, mid, high = min(values), statistics.median(values), max(values)
+    return "%s / %s / %s" % (form % low, form % mid, form % high)
+
+
+def idle_text(idle):
+    ms = idle["ns"] / 1e6
+    return ("%.2f ms CPU in %.0f s (%.3f %%), %d clock ticks, %d wake-ups, %d bytes written"
+            % (ms, idle["seconds"], 100 * ms / 1000 / idle["seconds"], idle["ticks"],
+               idle["wakeups"], idle["bytes"]))
+
+
+def report_rows(start, empty, f):
+    ms = lambda seconds: seconds * 1000
+    rows = [
+        ("Start-up to the drawn main menu, 1000 trucks (median of %d)" % len(start),
+         "%.2f ms (min %.2f, max %.2f)" % (ms(statistics.median(start)), ms(min(start)), ms(max(start)))),
+        ("Empty C++ program (g++ -O2), spawn to exit (median of %d)" % len(empty),
+         "%.2f ms (min %.2f, max %.2f)" % (ms(statistics.median(empty)), ms(min(empty)), ms(max(empty)))),
+        ("Start-up above the empty program", "%.2f ms" % ms(statistics.median(start) - statistics.median(empty))),
+        ("The empty program loading lodewise's libraries, spawn to exit (median)",
+         "%.2f ms" % ms(statistics.median(f["linked_times"]))),
+        ("Shared libraries mapped by lodewise (it names %d itself)" % len(f["libraries"]),
+         "%d" % len(f["mapped"])),
+        ("CPU used up to the drawn menu (one run); the empty program's",
+         "%.2f ms; %.2f ms" % (f["start_cpu_ns"] / 1e6, ms(f["empty_cpu"]))),
+        ("CPU while waiting at the main menu", idle_text(f["idle_menu"])),
+        ("CPU while waiting at the truck-number prompt", idle_text(f["idle_prompt"])),
+        ("Bytes per keystroke in the answer field (min / median / max of 8)", spread(f["digit_bytes"])),
+        ("Key to its echo in the answer field (min / median / max)", spread([ms(x) for x in f["digit_latency"]], " ms", 2)),
+        ("Bytes per move of the menu selection bar", " / ".join(str(b) for b in f["bar_bytes"])),
+        ("Bytes of the main menu, first draw (terminal set-up included)", "%d" % f["menu_bytes"]),
+        ("Bytes of the analysis form with the look-up prompt (2 Enter)", "%d" % f["form_bytes"]),
+        ("Bytes of the main menu drawn again (F10 at the prompt)", "%d" % f["menu_again_bytes"]),
+        ("Bytes of a looked-up truck's screen (number, Enter)", "%d" % f["truck_bytes"]),
+        ("Peak memory: VmHWM before the exit", f["vm_hwm"]),
+        ("Peak memory: ru_maxrss of the child", "%d kB" % f["maxrss_kb"]),
+        ("Exit status after 5 Enter", "%d" % f["exit_status"]),
+    ]
+    return rows
+
+
+def print_table(rows, markdown):
+    if markdown:
+        print("| Measurement | Figure |")
+        print("|---|---|")
+        for name, value in rows:
+            print("| %s | %s |" % (name, value))
+        return
+    width = max(len(name) for name, _ in rows)
+    for name, value in rows:
+        print("%-*s  %s" % (width, name, value))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("binary", nargs="?", default="build/lodewise")
+    parser.add_argument("--runs", type=int, default=20, help="start-up runs (default 20)")
+    parser.add_argument("--markdown", action="store_true", help="print a markdown table")
+    args = parser.parse_args()
+
+    binary = os.path.abspath(args.binary)
+    if not os.access(binary, os.X_OK):
+        sys.exit("no program at %s (build it first)" % binary)
+    if shutil.which("g++") is None:
+        sys.exit("g++ is needed for the empty program")
+
+    with tempfile.TemporaryDirectory(prefix="lodewise-bench-") as scratch:
+        folder = os.path.join(scratch, "data")
+        os.mkdir(folder)
+        write_fleet(folder)
+        empty = compile_program(scratch, "empty", EMPTY_PROGRAM)
+        launcher = compile_program(scratch, "launch", LAUNCHER)
+        # The same empty program loading the libraries lodewise loads: the
+        # part of the start-up that is the dynamic loader's.
+        libraries = needed_libraries(binary)
+        empty_linked = compile_program(scratch, "empty-linked", EMPTY_PROGRAM, libraries)
+
+        # One run first, so the binary and its libraries are in the page cache.
+        time_start_up(binary, folder, 1)
+        time_empty_program(empty, folder, 1)
+        time_empty_program(empty_linked, folder, 1)
+        start = time_start_up(binary, folder, args.runs)
+        empty_times, empty_cpu = time_empty_program(empty, folder, args.runs)
+        linked_times, _ = time_empty_program(empty_linked, folder, args.runs)
+        figures = one_session(binary, folder, launcher)
+        size = os.path.getsize(os.path.join(folder, "trucknum.dat"))
+        if size != TRUCKS * 118:
+            sys.exit("trucknum.dat changed size: %d bytes" % size)
+
+    figures["empty_cpu"] = statistics.median(empty_cpu)
+    figures["linked_times"] = linked_times
+    figures["libraries"] = libraries
+    print_table(report_rows(start, empty_times, figures), args.markdown)
+
+
+if __name__ == "__main__":
+    main()
