@@ -82,8 +82,15 @@ void ColourFile::writeColourScheme(const ColourScheme& scheme) {
 }
 
 void ColourFile::reopen() {
-  file_.reset();
-  file_ = openRecordFile(files_, name_);
+  // As TruckFile::reopen: the handle we have is kept when no fresh one can be had.
+  std::unique_ptr<File> fresh;
+  try {
+    fresh = openRecordFile(files_, name_);
+  } catch (const ProgramError&) {
+    if (!file_) throw;
+    return;
+  }
+  file_ = std::move(fresh);
 }
 
 void ColourFile::close() { file_.reset(); }

@@ -56,7 +56,8 @@ class ColourFile {
   // Writes the ten entries as record 1 (20 bytes at offset 0), synced to the
   // disk. A write that fails leaves the file as it was and raises.
   void writeColourScheme(const ColourScheme& scheme);
-  // Closes and opens the file again.
+  // Closes and opens the file again; when it cannot be opened, an open
+  // handle is kept (the error rises only when there is none).
   void reopen();
   // While closed, reading and writing raise 52.
   void close();

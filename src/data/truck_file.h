@@ -29,7 +29,8 @@ class TruckFile {
   // as it was and raises 61, 70 or 57 with the system's text as detail. A
   // number below 1 or above count + 1 (a hole) raises 63.
   void writeTruckRecord(const TruckRecord& record, int n);
-  // Closes and opens the file again.
+  // Closes and opens the file again; when it cannot be opened, an open
+  // handle is kept (the error rises only when there is none).
   void reopen();
   // While closed, every operation but reopen raises 52.
   void close();

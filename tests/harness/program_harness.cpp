@@ -8,7 +8,11 @@
 namespace lodewise::testing {
 
 ProgramHarness::ProgramHarness(std::string folder, PrinterDevice& printer)
-    : files_(std::move(folder)), printer_(printer) {
+    : ownFiles_(std::make_unique<PosixFileSystem>(std::move(folder))), files_(*ownFiles_), printer_(printer) {
+  terminal_.setLive(true);
+}
+
+ProgramHarness::ProgramHarness(FileSystem& files, PrinterDevice& printer) : files_(files), printer_(printer) {
   terminal_.setLive(true);
 }
 

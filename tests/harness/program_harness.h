@@ -6,8 +6,16 @@
 //   ProgramHarness program(folder.path(), printer);
 //   program.press("3<Down><Enter>");
 //   EXPECT_EQ(program.textAt(7, 27, 21), "ZOL LODEWISE ANALYSIS");
+//
+// Over a file system of the test's own (a FaultyFileSystem, say), which
+// must outlive the harness:
+//
+//   PosixFileSystem posix(folder.path());
+//   FaultyFileSystem files(posix);
+//   ProgramHarness program(files, printer);
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +31,7 @@ namespace lodewise::testing {
 class ProgramHarness {
  public:
   ProgramHarness(std::string folder, PrinterDevice& printer);
+  ProgramHarness(FileSystem& files, PrinterDevice& printer);
   ~ProgramHarness();
   ProgramHarness(const ProgramHarness&) = delete;
   ProgramHarness& operator=(const ProgramHarness&) = delete;
@@ -52,7 +61,9 @@ class ProgramHarness {
 
   ScriptedTerminal terminal_;
   Console console_{terminal_};
-  PosixFileSystem files_;
+  // The folder's files when the harness was given a folder.
+  std::unique_ptr<PosixFileSystem> ownFiles_;
+  FileSystem& files_;
   PrinterDevice& printer_;
   std::thread thread_;
   std::optional<RunOutcome> outcome_;
