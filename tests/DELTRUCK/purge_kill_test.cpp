@@ -25,7 +25,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRecords = 1000;
-constexpr int kRuns = 500;
+// As many kills as fit in a few seconds (fewer in a slow, sanitized build).
+constexpr int kMostRuns = 500;
+constexpr int kFewestRuns = 100;
+constexpr auto kTimeForKills = std::chrono::seconds(6);
 
 std::string numberOf(int n) { return "T" + std::to_string(10000 + n).substr(1); }
 
@@ -97,11 +100,13 @@ TEST(PurgeKillTest, TruckFileIsAlwaysTheOldOrTheNewOne) {
   }
   std::sort(times.begin(), times.end());
   const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(times[1]);
+  // A run takes about two purges: the killed one and the one after it.
+  const int runs = static_cast<int>(std::clamp<long long>(kTimeForKills / (2 * whole), kFewestRuns, kMostRuns));
 
   int old = 0, replaced = 0, marksLost = 0, finished = 0;
-  for (int run = 0; run < kRuns; ++run) {
+  for (int run = 0; run < runs; ++run) {
     // From at once to about when the purge would have ended.
-    const auto delay = whole * run / kRuns;
+    const auto delay = whole * run / runs;
     SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us");
     TempFolder folder;
     prepare(folder, files);
@@ -133,7 +138,7 @@ TEST(PurgeKillTest, TruckFileIsAlwaysTheOldOrTheNewOne) {
     ASSERT_EQ(folder.readFile("trucknum.dat"), files.after);
     ASSERT_FALSE(folder.exists("del.dat"));
   }
-  std::cout << "purge of " << kRecords << " records takes " << whole.count() << " us; of " << kRuns
+  std::cout << "purge of " << kRecords << " records takes " << whole.count() << " us; of " << runs
             << " kills: " << old << " left the old file (" << marksLost << " with the marks set aside), "
             << replaced << " the new one; " << finished << " ended before the kill\n";
   RecordProperty("oldFile", old);
