@@ -56,7 +56,8 @@ void showUntilKey(Session& session, std::string_view lead, int errorNumber) {
   console.nextKey();
 }
 
-// Runs the purge. False when it failed, and the marks are still in del.dat.
+// Runs the purge. False when it failed: nothing was deleted, and the marks
+// stay in del.dat for the next exit.
 bool purge(Session& session) {
   session.useOptionBarColours();
   session.writeAt(kQuestionRow, kPleaseWaitColumn, kPleaseWait, true);
