@@ -5,24 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include <exception>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 
-#include "console/console.h"
-#include "console/cp437.h"
 #include "data/colour_scheme.h"
 #include "data/posix_file_system.h"
 #include "data/truck_record.h"
 #include "harness/fake_printer.h"
 #include "harness/faulty_file_system.h"
 #include "harness/program_harness.h"
-#include "harness/scripted_terminal.h"
 #include "harness/temp_folder.h"
-#include "main/shell/program.h"
 
 namespace lodewise::testing {
 
@@ -76,86 +69,41 @@ inline constexpr std::string_view kNotFound = "┤Truck not found enter another 
 inline constexpr std::string_view kMarked = "Marked for deletion upon exit of program.";
 inline constexpr std::string_view kQuestion = "Delete marked records (y/n)";
 
-// The whole program, as ProgramHarness runs it, over a file system whose
-// operations can be made to fail.
-class FaultyProgram {
- public:
-  FaultyProgram(const std::string& folder, PrinterDevice& printer) : posix_(folder), printer_(printer) {
-    terminal_.setLive(true);
-  }
-  ~FaultyProgram() {
-    terminal_.close();
-    if (thread_.joinable()) thread_.join();
-  }
-  FaultyProgram(const FaultyProgram&) = delete;
-  FaultyProgram& operator=(const FaultyProgram&) = delete;
-
-  FaultyFileSystem& files() { return files_; }
-  ScriptedTerminal& terminal() { return terminal_; }
-
-  void press(std::string_view script) {
-    if (!thread_.joinable()) {
-      thread_ = std::thread([this] {
-        try {
-          outcome_ = runProgram(console_, files_, printer_);
-        } catch (const ScriptExhausted&) {
-        } catch (...) {
-          failure_ = std::current_exception();
-        }
-        terminal_.markFinished();
-      });
-    }
-    terminal_.type(script);
-    terminal_.waitUntilIdle();
-    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
-  }
-  bool ended() const { return outcome_.has_value(); }
-  const RunOutcome& outcome() const { return *outcome_; }
-  const Screen& screen() const { return console_.screen(); }
-  std::string row(int r) const { return cp437::toUtf8(screen().rowText(r)); }
-  std::string textAt(int r, int column, int length) const {
-    return cp437::toUtf8(screen().text(r, column, length));
-  }
-  std::pair<int, int> coloursAt(int r, int column) const {
-    const auto attribute = screen().cell(r, column).attribute;
-    return {foregroundOf(attribute), backgroundOf(attribute)};
-  }
-
- private:
-  ScriptedTerminal terminal_;
-  Console console_{terminal_};
-  PosixFileSystem posix_;
-  FaultyFileSystem files_{posix_};
-  PrinterDevice& printer_;
-  std::thread thread_;
-  std::optional<RunOutcome> outcome_;
-  std::exception_ptr failure_;
+// The files of a folder behind a file system that can be made to fail;
+// a base of FaultyProgram, so that they outlive its harness.
+struct FaultyFolderFiles {
+  explicit FaultyFolderFiles(const std::string& folder) : posix(folder) {}
+  PosixFileSystem posix;
+  FaultyFileSystem faulty{posix};
 };
 
-// Screen checks that work with ProgramHarness and FaultyProgram alike.
-template <class Program>
-bool showsMainMenu(const Program& program) {
+// The whole program over a folder whose file operations can be made to fail.
+class FaultyProgram : private FaultyFolderFiles, public ProgramHarness {
+ public:
+  FaultyProgram(const std::string& folder, PrinterDevice& printer)
+      : FaultyFolderFiles(folder), ProgramHarness(faulty, printer) {}
+  FaultyFileSystem& files() { return faulty; }
+};
+
+// Screen checks.
+inline bool showsMainMenu(const ProgramHarness& program) {
   return program.textAt(9, 36, 9) == "MAIN MENU";
 }
-template <class Program>
-bool showsTruckPrompt(const Program& program) {
+inline bool showsTruckPrompt(const ProgramHarness& program) {
   return program.textAt(2, 7, static_cast<int>(kTruckPrompt.size())) == kTruckPrompt &&
          program.coloursAt(2, 7) == optionBarColours();
 }
-template <class Program>
-bool showsQuestion(const Program& program) {
+inline bool showsQuestion(const ProgramHarness& program) {
   return program.textAt(3, 27, static_cast<int>(kQuestion.size())) == kQuestion &&
          program.coloursAt(3, 27) == optionBarColours();
 }
-template <class Program>
-bool inColours(const Program& program, int row, int column, int length, std::pair<int, int> colours) {
+inline bool inColours(const ProgramHarness& program, int row, int column, int length, std::pair<int, int> colours) {
   for (int c = column; c < column + length; ++c)
     if (program.coloursAt(row, c) != colours) return false;
   return true;
 }
 // The screen as the exit leaves it: cleared in bright white on black.
-template <class Program>
-void expectClearedForExit(const Program& program) {
+inline void expectClearedForExit(const ProgramHarness& program) {
   for (int r = 1; r <= 24; ++r) EXPECT_EQ(program.row(r), std::string(80, ' ')) << "row " << r;
   EXPECT_EQ(program.coloursAt(1, 1), (std::pair<int, int>{15, 0}));
   EXPECT_EQ(program.coloursAt(24, 80), (std::pair<int, int>{15, 0}));
