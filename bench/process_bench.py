@@ -13,6 +13,7 @@ folder holding a trucknum.dat of 1000 trucks and measures:
   - bytes written to the terminal per keystroke (the selection bar, digits in
     the answer field) and per screen drawn (the main menu, the analysis form,
     the menu drawn again, a looked-up truck);
+  - the exit with the purge of 100 of the 1000 trucks, from Y to the end;
   - peak memory: VmHWM just before the exit and ru_maxrss of the program.
 Then it ends the program with F9 (leaving the truck unsaved) and 5 Enter.
 
@@ -48,6 +49,8 @@ F10 = b"\x1b[21~"
 
 MENU_MARKS = ("MAIN MENU", "5.Exit program")
 PROMPT_MARK = "Enter a truck number or F10 to quit:"
+PURGE_QUESTION = "Delete marked records (y/n)"
+PURGE_STEP = 10  # every tenth truck marked: 100 of the 1000
 
 
 # --- the data folder ---------------------------------------------------------
@@ -69,6 +72,12 @@ def truck_record(n):
     # index has real sorting to do at start-up.
     number = ("T%d" % ((n * 7919) % 999983)).encode("ascii").ljust(10, b" ")
     return number + struct.pack("<27f", *TRUCK_FIGURES)
+
+
+def write_marks(folder, step):
+    """del.dat marking every step-th truck, one record number a line."""
+    with open(os.path.join(folder, "del.dat"), "wb") as out:
+        out.write(b"".join(b"%d\r\n" % n for n in range(step, TRUCKS + 1, step)))
 
 
 def write_fleet(folder):
@@ -408,6 +417,36 @@ def one_session(binary, folder, launcher):
     return figures
 
 
+def time_purge(binary, folder, runs):
+    """From Y at the exit's question to the end of the process, with 100 of
+    the 1000 trucks marked; the file is written again before every run."""
+    times = []
+    for _ in range(runs):
+        write_fleet(folder)
+        write_marks(folder, PURGE_STEP)
+        session = Session(binary, folder)
+        try:
+            session.wait_for(MENU_MARKS)
+            session.drain()
+            before = len(session.output)
+            session.press(b"5" + ENTER)
+            session.wait_for([PURGE_QUESTION], since=before)
+            session.drain()
+            answered = time.perf_counter()
+            session.press(b"y")
+            status = session.finish()
+            times.append(time.perf_counter() - answered)
+        except BaseException:
+            session.kill()
+            raise
+        if status != 0:
+            raise RuntimeError("lodewise ended with status %d after the purge" % status)
+        size = os.path.getsize(os.path.join(folder, "trucknum.dat"))
+        if size != (TRUCKS - TRUCKS // PURGE_STEP) * 118:
+            raise RuntimeError("the purge left %d bytes in trucknum.dat" % size)
+    return times
+
+
 def screen_bytes(session, keys, marks):
     """Bytes written for the screen that keys bring up, once marks show."""
     before = len(session.output)
@@ -455,6 +494,10 @@ def report_rows(start, empty, f):
         ("Bytes of the analysis form with the look-up prompt (2 Enter)", "%d" % f["form_bytes"]),
         ("Bytes of the main menu drawn again (F10 at the prompt)", "%d" % f["menu_again_bytes"]),
         ("Bytes of a looked-up truck's screen (number, Enter)", "%d" % f["truck_bytes"]),
+        ("Exit with the purge of 100 of 1000 trucks: Y to the end of the process (median of %d)"
+         % len(f["purge"]),
+         "%.2f ms (min %.2f, max %.2f)" % (ms(statistics.median(f["purge"])), ms(min(f["purge"])),
+                                           ms(max(f["purge"])))),
         ("Peak memory: VmHWM before the exit", f["vm_hwm"]),
         ("Peak memory: ru_maxrss of the child", "%d kB" % f["maxrss_kb"]),
         ("Exit status after 5 Enter", "%d" % f["exit_status"]),
@@ -509,8 +552,12 @@ def main():
         size = os.path.getsize(os.path.join(folder, "trucknum.dat"))
         if size != TRUCKS * 118:
             sys.exit("trucknum.dat changed size: %d bytes" % size)
+        purge_folder = os.path.join(scratch, "purge")
+        os.mkdir(purge_folder)
+        purge = time_purge(binary, purge_folder, max(args.runs // 4, 3))
 
     figures["empty_cpu"] = statistics.median(empty_cpu)
+    figures["purge"] = purge
     figures["linked_times"] = linked_times
     figures["libraries"] = libraries
     print_table(report_rows(start, empty_times, figures), args.markdown)
