@@ -354,13 +354,16 @@ def time_empty_program(binary, folder, runs):
 
 
 def time_start_up(binary, folder, runs):
-    times = []
+    """Wall times from spawn to the drawn main menu, and the CPU time each
+    run had used by then."""
+    times, cpu = [], []
     for _ in range(runs):
         session = Session(binary, folder)
         try:
             drawn = session.wait_for(MENU_MARKS)
             times.append(drawn - session.started)
             session.drain()
+            cpu.append(run_time_ns(session.pid)[0] / 1e9)
             session.press(b"5" + ENTER)
             status = session.finish()
         except BaseException:
@@ -368,7 +371,7 @@ def time_start_up(binary, folder, runs):
             raise
         if status != 0:
             raise RuntimeError("lodewise ended with status %d" % status)
-    return times
+    return times, cpu
 
 
 def one_session(binary, folder, launcher):
@@ -378,7 +381,6 @@ def one_session(binary, folder, launcher):
     try:
         session.wait_for(MENU_MARKS)
         figures["menu_bytes"] = len(session.output) + session.drain()
-        figures["start_cpu_ns"] = run_time_ns(session.pid)[0]
         figures["mapped"] = mapped_libraries(session.pid)
         figures["idle_menu"] = idle_cpu(session)
 
@@ -483,8 +485,8 @@ def report_rows(start, empty, f):
          "%.2f ms" % ms(statistics.median(f["linked_times"]))),
         ("Shared libraries mapped by lodewise (it names %d itself)" % len(f["libraries"]),
          "%d" % len(f["mapped"])),
-        ("CPU used up to the drawn menu (one run); the empty program's",
-         "%.2f ms; %.2f ms" % (f["start_cpu_ns"] / 1e6, ms(f["empty_cpu"]))),
+        ("CPU used up to the drawn menu; by the empty program; by it loading the libraries (medians)",
+         "%.2f ms; %.2f ms; %.2f ms" % (ms(f["start_cpu"]), ms(f["empty_cpu"]), ms(f["linked_cpu"]))),
         ("CPU while waiting at the main menu", idle_text(f["idle_menu"])),
         ("CPU while waiting at the truck-number prompt", idle_text(f["idle_prompt"])),
         ("Bytes per keystroke in the answer field (min / median / max of 8)", spread(f["digit_bytes"])),
@@ -545,9 +547,9 @@ def main():
         time_start_up(binary, folder, 1)
         time_empty_program(empty, folder, 1)
         time_empty_program(empty_linked, folder, 1)
-        start = time_start_up(binary, folder, args.runs)
+        start, start_cpu = time_start_up(binary, folder, args.runs)
         empty_times, empty_cpu = time_empty_program(empty, folder, args.runs)
-        linked_times, _ = time_empty_program(empty_linked, folder, args.runs)
+        linked_times, linked_cpu = time_empty_program(empty_linked, folder, args.runs)
         figures = one_session(binary, folder, launcher)
         size = os.path.getsize(os.path.join(folder, "trucknum.dat"))
         if size != TRUCKS * 118:
@@ -557,8 +559,10 @@ def main():
         purge = time_purge(binary, purge_folder, max(args.runs // 4, 3))
 
     figures["empty_cpu"] = statistics.median(empty_cpu)
+    figures["start_cpu"] = statistics.median(start_cpu)
     figures["purge"] = purge
     figures["linked_times"] = linked_times
+    figures["linked_cpu"] = statistics.median(linked_cpu)
     figures["libraries"] = libraries
     print_table(report_rows(start, empty_times, figures), args.markdown)
 
