@@ -170,6 +170,8 @@ double parseNumber(std::string_view typed) {
     } else {
       value = parseWhole(text, i, 8);
     }
+    // Enough digits run past any double: an overflow, as for a decimal number.
+    if (std::isinf(value)) raiseError(err::overflow);
   } else {
     // Significant digits without leading zeros; value = digits * 10^scale.
     std::string digits;
