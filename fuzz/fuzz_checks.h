@@ -1,0 +1,62 @@
+#pragma once
+// What must hold for any input to the readers of damaged data: the number
+// text, the key decoder and the readers of the data files. Each check takes
+// any bytes and returns when every promise holds; a broken promise throws
+// CheckFailure saying what was seen. The fuzz targets and the corpus test
+// call the same functions, so an input the fuzzer once found keeps being
+// checked by the ordinary test suite.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace lodewise::fuzz {
+
+class CheckFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// parseNumber of the input as text; the display and file forms of every
+// float whose bits are an aligned group of four input bytes (little-endian),
+// and of the parsed value; roundToWhole of the parsed value.
+void checkNumberText(std::string_view input);
+
+// The input as pairs of bytes: a timing byte, then the byte the terminal
+// sends. The timing byte's low three bits pick the gap before the byte
+// (kGaps below); 0x08 takes every ready key after it; 0x10 first waits
+// until the decoder's deadline, as the program's key wait does.
+void checkKeyDecoder(std::string_view input);
+inline constexpr int kGaps[8] = {0, 1, 20, 49, 50, 999, 1000, 5000};
+inline constexpr std::uint8_t kTakeKeys = 0x08;
+inline constexpr std::uint8_t kWaitForDeadline = 0x10;
+
+// The input as trucknum.dat: counting, reading and rewriting every record,
+// the index built from them and findTruck of every stored key; the input's
+// first bytes as one record through decode and encode.
+void checkTruckFile(std::string_view input);
+
+// The input as config.dat: the scheme read from it, written and read back.
+void checkColourFile(std::string_view input);
+
+// The input as del.dat (or count.dat): numbers read with FileNumberReader
+// until the file is at its end, then written in the file form and read again.
+void checkNumberFile(std::string_view input);
+
+struct NamedCheck {
+  std::string_view target;  // the fuzz target and its corpus folder
+  void (*check)(std::string_view input);
+};
+std::span<const NamedCheck> allChecks();
+
+// The body of a fuzz target: a broken promise is printed and aborts, so
+// libFuzzer keeps the input as a crash.
+int runFuzzCheck(void (*check)(std::string_view), const std::uint8_t* data, std::size_t size);
+
+// The bytes as C-escaped text, for messages.
+std::string escaped(std::string_view bytes);
+
+}  // namespace lodewise::fuzz

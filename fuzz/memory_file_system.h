@@ -1,0 +1,33 @@
+#pragma once
+// A folder held in memory: the files the fuzz checks and the corpus test
+// give the readers of the data files, without a disk in the way. Contents
+// are shared buffers, so a file opened before createNew or a rename keeps
+// seeing what it had, as an open file on the disk does.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "data/file_system.h"
+
+namespace lodewise::fuzz {
+
+class MemoryFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<File> open(std::string_view name, OpenMode mode) override;
+  bool exists(std::string_view name) override;
+  void remove(std::string_view name) override;
+  void rename(std::string_view from, std::string_view to) override;
+  void syncFolder() override {}
+
+  // The content under the name, made or replaced at once.
+  void put(std::string_view name, std::string bytes);
+  // The content under the name; raises 53 when there is none.
+  const std::string& content(std::string_view name) const;
+
+ private:
+  std::map<std::string, std::shared_ptr<std::string>, std::less<>> files_;
+};
+
+}  // namespace lodewise::fuzz
