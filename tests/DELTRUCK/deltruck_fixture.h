@@ -14,6 +14,7 @@
 #include "data/truck_record.h"
 #include "harness/fake_printer.h"
 #include "harness/faulty_file_system.h"
+#include "harness/faulty_program.h"
 #include "harness/program_harness.h"
 #include "harness/temp_folder.h"
 
@@ -69,21 +70,6 @@ inline constexpr std::string_view kNotFound = "┤Truck not found enter another 
 inline constexpr std::string_view kMarked = "Marked for deletion upon exit of program.";
 inline constexpr std::string_view kQuestion = "Delete marked records (y/n)";
 
-// The files of a folder behind a file system that can be made to fail;
-// a base of FaultyProgram, so that they outlive its harness.
-struct FaultyFolderFiles {
-  explicit FaultyFolderFiles(const std::string& folder) : posix(folder) {}
-  PosixFileSystem posix;
-  FaultyFileSystem faulty{posix};
-};
-
-// The whole program over a folder whose file operations can be made to fail.
-class FaultyProgram : private FaultyFolderFiles, public ProgramHarness {
- public:
-  FaultyProgram(const std::string& folder, PrinterDevice& printer)
-      : FaultyFolderFiles(folder), ProgramHarness(faulty, printer) {}
-  FaultyFileSystem& files() { return faulty; }
-};
 
 // Screen checks.
 inline bool showsMainMenu(const ProgramHarness& program) {

@@ -17,6 +17,7 @@
 #include "data/truck_record.h"
 #include "harness/fake_printer.h"
 #include "harness/faulty_file_system.h"
+#include "harness/faulty_program.h"
 #include "harness/program_harness.h"
 #include "harness/scripted_terminal.h"
 #include "harness/temp_folder.h"
@@ -131,57 +132,5 @@ class LookUpTest : public ::testing::Test {
   ProgramHarness program{folder.path(), printer};
 };
 
-// The whole program, as ProgramHarness runs it, over a file system whose
-// operations can be made to fail.
-class FaultyProgram {
- public:
-  FaultyProgram(const std::string& folder, PrinterDevice& printer) : posix_(folder), printer_(printer) {
-    terminal_.setLive(true);
-  }
-  ~FaultyProgram() {
-    terminal_.close();
-    if (thread_.joinable()) thread_.join();
-  }
-  FaultyProgram(const FaultyProgram&) = delete;
-  FaultyProgram& operator=(const FaultyProgram&) = delete;
-
-  FaultyFileSystem& files() { return files_; }
-  ScriptedTerminal& terminal() { return terminal_; }
-
-  void press(std::string_view script) {
-    if (!thread_.joinable()) {
-      thread_ = std::thread([this] {
-        try {
-          outcome_ = runProgram(console_, files_, printer_);
-        } catch (const ScriptExhausted&) {
-        } catch (...) {
-          failure_ = std::current_exception();
-        }
-        terminal_.markFinished();
-      });
-    }
-    terminal_.type(script);
-    terminal_.waitUntilIdle();
-    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
-  }
-  bool ended() const { return outcome_.has_value(); }
-  std::string textAt(int row, int column, int length) const {
-    return cp437::toUtf8(console_.screen().text(row, column, length));
-  }
-  std::pair<int, int> coloursAt(int row, int column) const {
-    const auto attribute = console_.screen().cell(row, column).attribute;
-    return {foregroundOf(attribute), backgroundOf(attribute)};
-  }
-
- private:
-  ScriptedTerminal terminal_;
-  Console console_{terminal_};
-  PosixFileSystem posix_;
-  FaultyFileSystem files_{posix_};
-  PrinterDevice& printer_;
-  std::thread thread_;
-  std::optional<RunOutcome> outcome_;
-  std::exception_ptr failure_;
-};
 
 }  // namespace lodewise::testing
