@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "harness/worked_example.h"
 #include "console/console.h"
 #include "console/cp437.h"
 #include "data/colour_scheme.h"
@@ -28,33 +29,7 @@ namespace lodewise::testing {
 // A truck whose analysis is worked out by hand: variable expenses 49920,
 // fixed 20950 (each fixed item once), revenue 108040, net 37170, 5905.833 a
 // month, .6814423 a mile.
-inline TruckRecord workedExample(std::string_view number) {
-  TruckRecord r;
-  r.setTruckNumber(number);
-  r.milesPerWeek = 2000;
-  r.fuelMileage = 5;
-  r.fuelPrice = 1.25f;
-  r.maintenancePerMile = 0.1f;
-  r.tirePerMile = 0.05f;
-  r.mealPerWeek = 100;
-  r.lodgingPerWeek = 50;
-  r.miscPerWeek = 10;
-  r.tractorPaymentPerMonth = 1000;
-  r.tractorInsurancePerMonth = 500;
-  r.miscOtherPerMonth = 100;
-  r.basePlatesPerYear = 1200;
-  r.highwayTaxPerYear = 550;
-  r.stopChargesPerWeek = 20;
-  r.loadedPayPerMile = 1.1f;
-  r.loadedMilesPerWeek = 1600;
-  r.emptyMilesPerWeek = 400;
-  r.emptyPayPerMile = 0.5f;
-  r.poundsPerWeek = 40000;
-  r.handlingPer100Lb = 0.1f;
-  r.fuelSurchargePerYear = 3000;
-  r.annualFuelCost = 26000;
-  return r;
-}
+inline TruckRecord workedExample(std::string_view number) { return workedExampleTruck(number); }
 
 inline TruckRecord withFigure(TruckRecord record, TruckFigure figure, float value) {
   record.*figure = value;

@@ -7,34 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "harness/worked_example.h"
 #include "data/truck_record.h"
 
 namespace lodewise::testing {
 
 inline TruckRecord knownTruck() {
-  TruckRecord r;
-  r.truckNumber = "T-100";
-  r.milesPerWeek = 2000;
-  r.fuelMileage = 5;
-  r.fuelPrice = 1.25f;
-  r.maintenancePerMile = 0.1f;
-  r.tirePerMile = 0.05f;
-  r.mealPerWeek = 100;
-  r.lodgingPerWeek = 50;
-  r.miscPerWeek = 10;
-  r.tractorPaymentPerMonth = 1000;
-  r.tractorInsurancePerMonth = 500;
-  r.miscOtherPerMonth = 100;
-  r.basePlatesPerYear = 1200;
-  r.highwayTaxPerYear = 550;
-  r.stopChargesPerWeek = 20;
-  r.loadedPayPerMile = 1.1f;
-  r.loadedMilesPerWeek = 1600;
-  r.emptyMilesPerWeek = 400;
-  r.emptyPayPerMile = 0.5f;
-  r.poundsPerWeek = 40000;
-  r.handlingPer100Lb = 0.1f;
-  r.fuelSurchargePerYear = 3000;
+  TruckRecord r = workedExampleTruck("T-100");
+  r.annualFuelCost = 0;  // printing computes it
   return r;
 }
 

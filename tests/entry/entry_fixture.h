@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "harness/worked_example.h"
 #include "DISP/figure_table.h"
 #include "console/console.h"
 #include "console/cp437.h"
@@ -38,33 +39,7 @@ inline constexpr std::array<std::string_view, 26> kWorkedAnswers{
 
 // Its record as it must be saved: the figures as typed and the annual fuel
 // cost 104000 / 5 * 1.25.
-inline TruckRecord workedRecord(std::string_view number) {
-  TruckRecord r;
-  r.setTruckNumber(number);
-  r.milesPerWeek = 2000;
-  r.fuelPrice = 1.25f;
-  r.fuelMileage = 5;
-  r.maintenancePerMile = 0.1f;
-  r.tirePerMile = 0.05f;
-  r.mealPerWeek = 100;
-  r.lodgingPerWeek = 50;
-  r.miscPerWeek = 10;
-  r.tractorPaymentPerMonth = 1000;
-  r.tractorInsurancePerMonth = 500;
-  r.basePlatesPerYear = 1200;
-  r.highwayTaxPerYear = 550;
-  r.miscOtherPerMonth = 100;
-  r.stopChargesPerWeek = 20;
-  r.loadedMilesPerWeek = 1600;
-  r.emptyMilesPerWeek = 400;
-  r.fuelSurchargePerYear = 3000;
-  r.handlingPer100Lb = 0.1f;
-  r.loadedPayPerMile = 1.1f;
-  r.emptyPayPerMile = 0.5f;
-  r.poundsPerWeek = 40000;
-  r.annualFuelCost = 26000;
-  return r;
-}
+inline TruckRecord workedRecord(std::string_view number) { return workedExampleTruck(number); }
 
 // Answers from prompt `from` (0-based, table order) up to but not
 // including `to`, each ended with Enter.
