@@ -13,12 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "DELTRUCK/deletion_list.h"
+#include "DELTRUCK/purge.h"
+#include "PRINT/printer_device.h"
+#include "console/console.h"
 #include "console/error.h"
 #include "console/key_decoder.h"
+#include "console/terminal.h"
 #include "console/keys.h"
 #include "console/number_text.h"
 #include "data/colour_scheme.h"
 #include "data/file_system.h"
+#include "data/session.h"
 #include "data/truck_file.h"
 #include "data/truck_index.h"
 #include "data/truck_record.h"
@@ -452,10 +458,10 @@ void checkColourFile(std::string_view input) {
   }
 }
 
-// ---- del.dat, count.dat
+// ---- count.dat
 
 void checkNumberFile(std::string_view input) {
-  constexpr std::string_view kName = "del.dat";
+  constexpr std::string_view kName = "count.dat";
   MemoryFileSystem files;
   files.put(kName, std::string(input));
   std::vector<double> numbers;
@@ -474,7 +480,7 @@ void checkNumberFile(std::string_view input) {
     expectError(err::inputPastEndOfFile, [&] { reader.readFileNumber(); }, "readFileNumber at the end");
     expectError(err::inputPastEndOfFile, [&] { reader.readFileNumber(); }, "readFileNumber again at the end");
   } catch (const ProgramError& error) {
-    failUnexpected(error, "del.dat " + quoted(input.substr(0, 64)));
+    failUnexpected(error, "count.dat " + quoted(input.substr(0, 64)));
   }
 
   // The numbers as the program writes them, one a line, read back the same.
@@ -497,13 +503,180 @@ void checkNumberFile(std::string_view input) {
   }
 }
 
+// ---- del.dat and the purge
+
+namespace {
+
+// The purge has no business with the screen, the keyboard or the printer.
+class NoTerminal final : public Terminal {
+ public:
+  void present(const Screen&) override {}
+  std::string readKey(bool) override { fail("the purge waits for a key"); }
+  void beep() override {}
+  void playTone(int, int) override {}
+};
+
+class NoPrinter final : public PrinterDevice {
+ public:
+  void beginReport() override { fail("the purge prints"); }
+  void send(std::string_view) override { fail("the purge prints"); }
+  void endReport() override { fail("the purge prints"); }
+  void abandonReport() override { fail("the purge prints"); }
+};
+
+// Record n of the made-up trucknum.dat: every byte tells which record it is.
+std::string madeUpRecord(int n) {
+  TruckRecord record;
+  record.setTruckNumber("R" + std::to_string(n));
+  float value = static_cast<float>(n) * 1000.0f;
+  for (const auto figure : kTruckFigures) record.*figure = value++;
+  record.annualFuelCost = -static_cast<float>(n);
+  return record.encode();
+}
+
+// Whether `amount` is the number read, stored as a single-precision amount:
+// rounded to the nearest, or beyond single precision far beyond any record
+// number (never a NaN).
+bool asAmount(double number, float amount) {
+  if (std::fabs(number) <= FLT_MAX) return amount == static_cast<float>(number);
+  return !std::isnan(amount) && std::fabs(amount) >= FLT_MAX && (amount < 0) == (number < 0);
+}
+
+}  // namespace
+
+void checkDeletionList(std::string_view input) {
+  const int records = input.empty() ? 0 : static_cast<unsigned char>(input[0]) % kMostPurgeRecords;
+  const std::size_t cutShort = input.size() < 2 ? 0 : static_cast<unsigned char>(input[1]) % TruckRecord::kSize;
+  const std::string list(input.substr(std::min<std::size_t>(input.size(), 2)));
+  std::string trucks;
+  for (int n = 1; n <= records; ++n) trucks += madeUpRecord(n);
+  trucks += std::string(cutShort, static_cast<char>(0xEE));
+
+  // What the list holds, read as the shared reader reads it.
+  std::vector<double> numbers;
+  bool overflows = false;
+  {
+    FileNumberReader reader(list);
+    while (!reader.atEnd()) {
+      if (numbers.size() > list.size()) fail("del.dat " + quoted(list) + ": the reader does not move on");
+      try {
+        numbers.push_back(reader.readFileNumber());
+      } catch (const ProgramError& error) {
+        if (error.number() != err::overflow) failUnexpected(error, "del.dat " + quoted(list));
+        overflows = true;
+        break;
+      }
+    }
+  }
+  const auto what = [&] { return "del.dat " + quoted(list.substr(0, 80)); };
+  // Whether the marks name record n: only the whole number n itself does.
+  std::vector<float> marks;
+  const auto listed = [&](int n) {
+    return std::any_of(marks.begin(), marks.end(), [&](float m) { return m == static_cast<float>(n); });
+  };
+
+  MemoryFileSystem files;
+  files.put(kTruckFileName, trucks);
+  files.put(kDeletionListName, list);
+
+  float first = 0;
+  try {
+    first = firstDeletionMark(files);
+  } catch (const ProgramError& error) {
+    failUnexpected(error, "firstDeletionMark of " + what());
+  }
+  if (!(numbers.empty() ? first == 0 : asAmount(numbers[0], first)))
+    fail("firstDeletionMark of " + what() + " is " + floatText(first));
+
+  const auto raised = errorOf([&] { marks = readDeletionMarks(files); });
+  if (overflows) {
+    if (raised != err::overflow) fail("readDeletionMarks of " + what() + " does not raise the overflow");
+  } else {
+    if (raised) fail("readDeletionMarks of " + what() + " raised error " + std::to_string(*raised));
+    if (marks.size() != numbers.size())
+      fail("readDeletionMarks of " + what() + " gives " + std::to_string(marks.size()) + " marks, not " +
+           std::to_string(numbers.size()));
+    for (std::size_t i = 0; i < marks.size(); ++i)
+      if (!asAmount(numbers[i], marks[i]))
+        fail("readDeletionMarks of " + what() + ": mark " + std::to_string(i + 1) + " is " + floatText(marks[i]));
+
+    const std::vector<bool> marked = markedRecords(marks, records);
+    if (marked.size() != static_cast<std::size_t>(records) + 1 || marked[0])
+      fail("markedRecords of " + what() + " has the wrong shape");
+    for (int n = 1; n <= records; ++n) {
+      if (marked[static_cast<std::size_t>(n)] != listed(n))
+        fail("markedRecords of " + what() + ": record " + std::to_string(n) +
+             (listed(n) ? " listed but not marked" : " marked but not listed"));
+    }
+
+    // A mark added to a damaged list is read back after what was there.
+    MemoryFileSystem appended;
+    appended.put(kDeletionListName, list);
+    const int added = records + 1;
+    try {
+      appendDeletionMark(appended, added);
+      const std::vector<float> after = readDeletionMarks(appended);
+      std::vector<float> expected = marks;
+      expected.push_back(static_cast<float>(added));
+      if (after.size() != expected.size() ||
+          !std::equal(after.begin(), after.end(), expected.begin(),
+                      [](float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }))
+        fail("appending " + std::to_string(added) + " to " + what() + " reads back as " +
+             std::to_string(after.size()) + " marks, not the old " + std::to_string(marks.size()) + " and the new one");
+    } catch (const ProgramError& error) {
+      failUnexpected(error, "appending to " + what());
+    }
+  }
+
+  // The purge: the records not marked, in their order, whole records only.
+  NoTerminal terminal;
+  Console console(terminal);
+  NoPrinter printer;
+  Session session(console, files, printer);
+  const auto purged = [&]() -> std::optional<PurgeResult> {
+    try {
+      return purgeMarkedRecords(session);
+    } catch (const ProgramError& error) {
+      if (!overflows || error.number() != err::overflow) failUnexpected(error, "purge with " + what());
+    }
+    return std::nullopt;
+  }();
+  if (!purged) {
+    if (files.content(kTruckFileName) != trucks || files.content(kDeletionListName) != list ||
+        files.exists(kPurgeWorkFileName))
+      fail("a purge that failed with " + what() + " changed the files");
+    return;
+  }
+  std::string expected;
+  int kept = 0;
+  for (int n = 1; n <= records; ++n) {
+    if (listed(n)) continue;
+    expected += madeUpRecord(n);
+    ++kept;
+  }
+  if (files.content(kTruckFileName) != expected)
+    fail("the purge with " + what() + " over " + std::to_string(records) + " records leaves " +
+         std::to_string(files.content(kTruckFileName).size()) + " bytes, not the " + std::to_string(kept) + " records kept");
+  if (purged->recordsBefore != records || purged->recordsAfter != kept)
+    fail("the purge with " + what() + " reports " + std::to_string(purged->recordsBefore) + " -> " +
+         std::to_string(purged->recordsAfter) + " records");
+  if (files.exists(kDeletionListName) || files.exists(kSetAsideListName) || files.exists(kPurgeWorkFileName))
+    fail("the purge with " + what() + " leaves a work file or the list behind");
+  try {
+    if (session.truckFile.countTruckRecords() != kept) fail("after the purge the truck file is not the new one");
+  } catch (const ProgramError& error) {
+    failUnexpected(error, "the truck file after the purge");
+  }
+}
+
 std::span<const NamedCheck> allChecks() {
-  static constexpr std::array<NamedCheck, 5> kChecks{{
+  static constexpr std::array<NamedCheck, 6> kChecks{{
       {"number_text", checkNumberText},
       {"key_decoder", checkKeyDecoder},
       {"truck_file", checkTruckFile},
       {"colour_file", checkColourFile},
       {"number_file", checkNumberFile},
+      {"deletion_list", checkDeletionList},
   }};
   return kChecks;
 }

@@ -42,9 +42,17 @@ void checkTruckFile(std::string_view input);
 // The input as config.dat: the scheme read from it, written and read back.
 void checkColourFile(std::string_view input);
 
-// The input as del.dat (or count.dat): numbers read with FileNumberReader
-// until the file is at its end, then written in the file form and read again.
+// The input as count.dat, or any file of numbers: numbers read with
+// FileNumberReader until the file is at its end, then written in the file
+// form and read again.
 void checkNumberFile(std::string_view input);
+
+// The input as del.dat over a trucknum.dat the input's first two bytes
+// describe: byte 0 % 64 records (each of distinct bytes), then byte 1 % 118
+// bytes of a record cut short. The rest is del.dat, read by the readers of
+// the deletion marks, appended to, and purged with.
+void checkDeletionList(std::string_view input);
+inline constexpr int kMostPurgeRecords = 64;
 
 struct NamedCheck {
   std::string_view target;  // the fuzz target and its corpus folder

@@ -121,3 +121,17 @@ for name, text in {
     "damaged": "1x\r\n\x00\x1a\r\n&H10\r\n1e400\r\n", "bare-cr": "4\r5\r6",
 }.items():
     write("number_file", name, text)
+
+# ---- deletion_list: two bytes for trucknum.dat (records, bytes of one cut
+# short), then del.dat
+for name, (records, cut, text) in {
+    "one-of-five": (5, 0, "3\r\n"), "two-of-five": (5, 0, "2\r\n4\r\n"),
+    "two-of-five-backwards": (5, 0, "4\r\n2\r\n"), "same-twice": (5, 0, "3\r\n3\r\n"),
+    "only-record": (1, 0, "1\r\n"), "beyond-the-file": (5, 0, "6\r\n9\r\n"),
+    "file-cut-short": (3, 50, "2\r\n"), "empty-list": (4, 0, ""), "first-zero": (4, 0, "0\r\n2\r\n"),
+    "no-line-end": (4, 0, "2"), "fraction-and-sign": (4, 0, "2.5\r\n-1\r\n1E+00\r\n"),
+    "beyond-single": (4, 0, "1e39\r\n2\r\n"), "beyond-double": (4, 0, "1\r\n1e400\r\n"),
+    "hex-and-comma": (4, 0, "&H3,1\r\n"), "every-record": (3, 0, "1\r\n2\r\n3\r\n"),
+    "no-records": (0, 7, "1\r\n"),
+}.items():
+    write("deletion_list", name, bytes([records, cut]) + text.encode("latin-1"))

@@ -4,11 +4,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include "fuzz/fuzz_checks.h"
 
 namespace lodewise::fuzz {
+
+// Found by argument-dependent lookup, so it lives beside NamedCheck.
+void PrintTo(const NamedCheck& named, std::ostream* os) { *os << named.target; }
+
 namespace {
 
 namespace fs = std::filesystem;
