@@ -300,11 +300,11 @@ bool leaveRestoring(Session& session, const ColourVisit& visit) {
 
 // F10. The file is opened afresh before the write, so that the scheme lands
 // in the config.dat that is there now, even one removed while the screen was
-// open. Every accepted change is already stored, so a write that fails here
-// loses nothing: it is reported and the screen is left all the same.
+// open; when it cannot be opened, the open one is kept. Every accepted
+// change is already stored, so a write that fails here loses nothing: it is
+// reported and the screen is left all the same.
 void leaveKeeping(Session& session) {
   const ColourScheme scheme = session.scheme;
-  session.colourFile.close();
   session.colourFile.reopen();
   try {
     session.colourFile.writeColourScheme(scheme);

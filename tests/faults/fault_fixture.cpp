@@ -9,6 +9,7 @@
 
 #include "DISP/figure_table.h"
 #include "console/number_text.h"
+#include "harness/worked_example.h"
 
 namespace lodewise::testing {
 
@@ -66,7 +67,7 @@ std::vector<SavingPath> pathsOver(const std::vector<std::string>& numbers) {
   Folder toPurge = standard;
   toPurge["del.dat"] = "2\r\n";
 
-  const std::string newTruck = "1<Enter>NEW1<Enter>" + figureAnswers(sampleTruck("NEW1"));
+  const std::string newTruck = "1<Enter>NEW1<Enter>" + figureAnswers(workedExampleTruck("NEW1"));
   // Fuel price of T100 changed to 2, in memory only until the save.
   const std::string changed = "2<Enter>T100<Enter><F6>P<Enter>2<Enter>";
   // Option 2 (background) to Brown.
@@ -145,34 +146,6 @@ void writeFolder(const std::string& path, const Folder& files) {
   }
 }
 
-TruckRecord sampleTruck(std::string_view number) {
-  TruckRecord r;
-  r.setTruckNumber(number);
-  r.milesPerWeek = 2000;
-  r.fuelPrice = 1.25f;
-  r.fuelMileage = 5;
-  r.maintenancePerMile = 0.1f;
-  r.tirePerMile = 0.05f;
-  r.mealPerWeek = 100;
-  r.lodgingPerWeek = 50;
-  r.miscPerWeek = 10;
-  r.tractorPaymentPerMonth = 1000;
-  r.tractorInsurancePerMonth = 500;
-  r.basePlatesPerYear = 1200;
-  r.highwayTaxPerYear = 550;
-  r.miscOtherPerMonth = 100;
-  r.stopChargesPerWeek = 20;
-  r.loadedMilesPerWeek = 1600;
-  r.emptyMilesPerWeek = 400;
-  r.fuelSurchargePerYear = 3000;
-  r.handlingPer100Lb = 0.1f;
-  r.loadedPayPerMile = 1.1f;
-  r.emptyPayPerMile = 0.5f;
-  r.poundsPerWeek = 40000;
-  r.annualFuelCost = 26000;  // 104000 miles / 5 * 1.25
-  return r;
-}
-
 std::string figureAnswers(const TruckRecord& truck) {
   std::string keys;
   for (const FigureSpec& figure : kFigureTable) keys += formatFileNumber(truck.*figure.field) + "<Enter>";
@@ -191,7 +164,7 @@ std::string schemeBytes(const ColourScheme& scheme) {
 
 std::string truckFileOf(const std::vector<std::string>& numbers) {
   std::string file;
-  for (const std::string& number : numbers) file += sampleTruck(number).encode();
+  for (const std::string& number : numbers) file += workedExampleTruck(number).encode();
   return file;
 }
 

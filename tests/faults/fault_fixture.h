@@ -38,9 +38,7 @@ using Folder = std::map<std::string, std::string>;
 Folder readFolder(const std::string& path);
 void writeFolder(const std::string& path, const Folder& files);
 
-// A truck with every figure set and the miles in agreement.
-TruckRecord sampleTruck(std::string_view number);
-// Its 26 answers in the order new-truck entry asks them, each with Enter.
+// The 26 answers of a truck in the order new-truck entry asks them, each with Enter.
 std::string figureAnswers(const TruckRecord& truck);
 std::string schemeBytes(const ColourScheme& scheme);
 // trucknum.dat of the trucks named, in that order.
