@@ -4,6 +4,7 @@
 // they call for, and ready-made truck and colour files.
 
 #include <cstdint>
+#include <fstream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -13,6 +14,17 @@
 #include "data/truck_record.h"
 
 namespace lodewise::testing {
+
+// A whole file in one read (the soak reads the files after every key); empty
+// when it is missing.
+inline std::string readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
 
 // The number of every whole record, trailing blanks taken off (as the
 // index keys them).

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/error.h"
 #include "console/keys.h"
 #include "data/truck_record.h"
 #include "harness/fake_printer.h"
@@ -129,6 +130,7 @@ class Soak {
   Soak(SoakSettings settings, KeyMix mix) : settings_(settings), mix_(mix), random_(settings.seed) {}
 
   TempFolder folder;
+  FakePrinter& printer() { return printer_; }
 
   void run() {
     std::printf("[soak] %s: seed %llu, %ld keys%s\n", testName().c_str(),
@@ -137,10 +139,12 @@ class Soak {
     program_ = std::make_unique<CheckedProgram>(folder.path(), printer_);
     if (!program_->start()) return failed();
     startOfRun();
+    const std::vector<std::string> first = numbersOfRun_;
+    initialNumbers_.insert(first.begin(), first.end());
     while (program_->keysPressed() < settings_.keys) {
       const std::vector<std::string> action = nextAction();
       for (const std::string& key : action) {
-        shownBefore_ = shownTruckNumber();
+        noteScreenBefore();
         if (!program_->press(key)) return failed();
         afterKey(key);
         if (program_->faulty()) return failed();
@@ -187,15 +191,15 @@ class Soak {
   void startOfRun() {
     trucksBefore_ = readOrEmpty("trucknum.dat");
     marksBefore_ = readOrEmpty("del.dat");
+    coloursBefore_ = readOrEmpty("config.dat");
     numbersOfRun_ = truckNumbersOf(trucksBefore_);
+    if (const std::string bad = storedFigureFault(trucksBefore_, {}); !bad.empty()) program_->noteFault(bad);
     if (trucksBefore_.size() % TruckRecord::kSize != 0)
       program_->noteFault("trucknum.dat is " + std::to_string(trucksBefore_.size()) +
                           " bytes at the start of a run");
   }
 
-  std::string readOrEmpty(std::string_view name) const {
-    return folder.exists(name) ? folder.readFile(name) : std::string{};
-  }
+  std::string readOrEmpty(std::string_view name) const { return readWhole(folder.pathOf(name)); }
 
   void afterKey(const std::string& key) {
     ++screensSeen_[program_->ended() ? ScreenKind::cleared : program_->kind()];
@@ -204,13 +208,61 @@ class Soak {
     if (program_->ended()) {
       checkExit(key, trucks);
     } else {
-      checkDuringRun(trucks, marks);
+      checkDuringRun(key, trucks, marks);
     }
     trucksBefore_ = trucks;
     marksBefore_ = marks;
+    coloursBefore_ = readOrEmpty("config.dat");
   }
 
-  void checkDuringRun(const std::string& trucks, const std::string& marks) {
+  // What the screen offered before a key: which files that key may write.
+  void noteScreenBefore() {
+    shownBefore_ = shownTruckNumber();
+    kindBefore_ = program_->kind();
+    canSaveBefore_ = kindBefore_ == ScreenKind::analysisForm &&
+                     (program_->shows(2, 28, "Select a choice from below") ||
+                      program_->shows(2, 27, "Press F6 to change a field"));
+  }
+
+  // Only a save writes trucknum.dat, only a marking del.dat, only the colour
+  // options screen config.dat; and each writes what the screen showed.
+  void checkWriters(const std::string& key, const std::string& trucks, const std::string& marks) {
+    if (trucks != trucksBefore_) {
+      if (!canSaveBefore_ || (key != keys::f8 && key != keys::f10))
+        return program_->noteFault("trucknum.dat written on key " + keyName(key) + " where no save was offered");
+      int rewritten = 0;
+      for (std::size_t at = 0; at + TruckRecord::kSize <= trucksBefore_.size(); at += TruckRecord::kSize) {
+        if (trucks.compare(at, TruckRecord::kSize, trucksBefore_, at, TruckRecord::kSize) == 0) continue;
+        ++rewritten;
+        const std::string number = truckNumbersOf(trucks.substr(at, TruckRecord::kSize)).front();
+        if (number != shownBefore_)
+          return program_->noteFault("record " + std::to_string(at / TruckRecord::kSize + 1) + " (\"" +
+                                     printable(number) + "\") rewritten while the screen showed \"" +
+                                     printable(shownBefore_) + "\"");
+      }
+      if (rewritten > 1 || (rewritten == 1 && trucks.size() != trucksBefore_.size()))
+        return program_->noteFault("one save changed " + std::to_string(rewritten) + " records");
+    }
+    if (marks != marksBefore_) {
+      if (kindBefore_ != ScreenKind::deletionWarning || marks.compare(0, marksBefore_.size(), marksBefore_) != 0)
+        return program_->noteFault("del.dat changed on key " + keyName(key) + " other than by a marking");
+      const std::string line = marks.substr(marksBefore_.size());
+      const std::set<int> marked = markedRecords(line);
+      const std::vector<std::string> numbers = truckNumbersOf(trucks);
+      std::string typed = cp437::toUtf8(program_->screen().text(6, 13, 10));
+      typed.erase(typed.find_last_not_of(' ') + 1);
+      if (marked.size() != 1 || *marked.begin() < 1 || *marked.begin() > static_cast<int>(numbers.size()) ||
+          numbers[static_cast<std::size_t>(*marked.begin() - 1)] != typed)
+        return program_->noteFault("del.dat got \"" + printable(line) + "\" for truck \"" + printable(typed) + "\"");
+      ++marksMade_;
+    }
+    if (kindBefore_ != ScreenKind::colourOptions && readOrEmpty("config.dat") != coloursBefore_)
+      return program_->noteFault("config.dat written on key " + keyName(key) + " outside the colour options");
+  }
+
+  void checkDuringRun(const std::string& key, const std::string& trucks, const std::string& marks) {
+    checkWriters(key, trucks, marks);
+    if (program_->faulty()) return;
     if (trucks.size() % TruckRecord::kSize != 0)
       return program_->noteFault("trucknum.dat is " + std::to_string(trucks.size()) +
                                  " bytes, not a whole number of records");
@@ -233,23 +285,33 @@ class Soak {
       ++trucksSaved_;
     }
     numbersOfRun_ = numbers;
-    if (const std::string bad = storedFigureFault(trucks); !bad.empty()) return program_->noteFault(bad);
+    if (const std::string bad = storedFigureFault(trucks, trucksBefore_); !bad.empty())
+      return program_->noteFault(bad);
     if (const std::string bad = deletionListFault(marks, static_cast<int>(numbers.size())); !bad.empty())
       return program_->noteFault("del.dat: " + bad);
     const std::size_t colours = readOrEmpty("config.dat").size();
     if (colours != 0 && colours != 20)
       return program_->noteFault("config.dat is " + std::to_string(colours) + " bytes");
     if (folder.exists("trucknum.bak")) return program_->noteFault("trucknum.bak outside the exit");
-    if (program_->kind() == ScreenKind::mainMenu) {
-      for (std::string_view work : {"count.dat", "CONFIG.BAK"})
-        if (folder.exists(work)) return program_->noteFault(std::string(work) + " left behind on the main menu");
+    // count.dat and CONFIG.BAK live exactly as long as a visit of the colour
+    // options screen.
+    const bool visiting = program_->kind() == ScreenKind::colourOptions;
+    for (std::string_view work : {"count.dat", "CONFIG.BAK"}) {
+      if (!visiting && program_->kind() == ScreenKind::mainMenu && folder.exists(work))
+        return program_->noteFault(std::string(work) + " left behind on the main menu");
+      if (visiting && !folder.exists(work))
+        return program_->noteFault(std::string(work) + " missing on the colour options screen");
     }
   }
 
   // Every figure in the file is one the program accepts: all records come
-  // from the program or are made with figures in range.
-  static std::string storedFigureFault(const std::string& trucks) {
-    for (std::size_t at = 0; at < trucks.size(); at += TruckRecord::kSize) {
+  // from the program or are made with figures in range. Only records that
+  // differ from the file as it was before are looked at again.
+  static std::string storedFigureFault(const std::string& trucks, const std::string& before) {
+    for (std::size_t at = 0; at + TruckRecord::kSize <= trucks.size(); at += TruckRecord::kSize) {
+      if (at + TruckRecord::kSize <= before.size() &&
+          trucks.compare(at, TruckRecord::kSize, before, at, TruckRecord::kSize) == 0)
+        continue;
       const TruckRecord record = TruckRecord::decode(std::string_view(trucks).substr(at, TruckRecord::kSize));
       for (const FigurePrompt& figure : kFigurePrompts) {
         const float value = record.*figure.field;
@@ -289,15 +351,20 @@ class Soak {
                           printable(marksBefore_) + "\")");
   }
 
-  // A fresh copy of the program finds every truck in the file by its number.
+  // A fresh copy of the program finds every truck in the file by its number
+  // (of a large file: every truck the soak saved, and a sample of the others).
   void lookUpEveryStoredTruck() {
     if (program_->faulty()) return;
     program_->stop();
     if (!program_->restart()) return;
     const std::string trucks = readOrEmpty("trucknum.dat");
     std::set<std::string> numbers;
-    for (const std::string& number : truckNumbersOf(trucks))
-      if (number.find_first_not_of(' ') != std::string::npos) numbers.insert(number);
+    int sample = 0;
+    for (const std::string& number : truckNumbersOf(trucks)) {
+      if (number.find_first_not_of(' ') == std::string::npos) continue;
+      if (initialNumbers_.size() > 150 && initialNumbers_.count(number) != 0 && sample++ % 25 != 0) continue;
+      numbers.insert(number);
+    }
     for (const std::string& number : numbers) {
       if (!program_->pressKeys("2<Enter>") || !program_->typeText(number) || !program_->press(keys::enter))
         return;
@@ -310,9 +377,9 @@ class Soak {
   }
 
   void printSummary() const {
-    std::printf("[soak] %ld keys, %d runs, %d exits (%d with a purge), %d new records seen, %d trucks at the "
-                "end, all %d looked up\n",
-                program_->keysPressed(), program_->runs(), exits_, purges_, trucksSaved_,
+    std::printf("[soak] %ld keys, %d runs, %d exits (%d with a purge), %d trucks marked, %d new records seen, %d "
+                "trucks at the end, %d looked up\n",
+                program_->keysPressed(), program_->runs(), exits_, purges_, marksMade_, trucksSaved_,
                 static_cast<int>(numbersOfRun_.size()), trucksLookedUp_);
     std::string screens = "[soak] keys per screen:";
     for (const auto& [kind, count] : screensSeen_) screens += std::string(" ") + nameOf(kind) + " " + std::to_string(count);
@@ -518,6 +585,11 @@ class Soak {
       reached("form message");
       return {chance(0.5) ? keys::enter : noiseKey()};
     }
+    if (program_->harness().row(2).find("(press any key to continue)") != std::string::npos) {
+      reached("printer message");
+      // Escape gives the report up; any other key tries again.
+      return {chance(0.3) ? std::string("\x1b") : chance(0.5) ? keys::enter : noiseKey()};
+    }
     return {noiseKey()};
   }
 
@@ -573,7 +645,12 @@ class Soak {
   std::string trucksBefore_;
   std::string marksBefore_;
   std::vector<std::string> numbersOfRun_;
+  std::set<std::string> initialNumbers_;
   std::string shownBefore_;
+  std::string coloursBefore_;
+  ScreenKind kindBefore_ = ScreenKind::unknown;
+  bool canSaveBefore_ = false;
+  int marksMade_ = 0;
 
   std::map<ScreenKind, long> screensSeen_;
   std::map<std::string, long> reached_;
@@ -589,10 +666,17 @@ TEST(SoakTest, GrammarAndNoiseFromAnEmptyFolder) {
   soak.expectDeepScreensReached();
 }
 
+// With a printer that fails now and then: it times out, runs out of paper,
+// is off line, and once fails in a way no key can cure.
 TEST(SoakTest, GrammarAndNoiseOverStoredTrucksAndColours) {
   Soak soak(settingsFor(7, 20000), KeyMix{});
   soak.folder.writeFile("trucknum.dat", storedTrucks(25));
   soak.folder.writeFile("config.dat", encodedScheme(soakColours()));
+  soak.printer().failAtSend(60, err::deviceTimeout, 2);
+  soak.printer().failAtSend(500, err::outOfPaper);
+  soak.printer().failAtSend(1100, err::deviceFault, 3);
+  soak.printer().failAtSend(1700, err::deviceIoError);
+  soak.printer().failAtBegin(err::deviceTimeout);
   soak.run();
   soak.expectDeepScreensReached();
 }
@@ -604,6 +688,14 @@ TEST(SoakTest, NoiseBurstsOnDeepScreens) {
   soak.folder.writeFile("trucknum.dat", storedTrucks(12));
   soak.run();
   soak.expectDeepScreensReached();
+}
+
+// Near the most trucks the file may hold: new-truck entry comes to the
+// data-file-full notice, and the purges run over a thousand records.
+TEST(SoakTest, GrammarAndNoiseNearAFullFile) {
+  Soak soak(settingsFor(1000, 5000), KeyMix{});
+  soak.folder.writeFile("trucknum.dat", storedTrucks(996));
+  soak.run();
 }
 
 // Noise alone: it seldom gets far past the first screen it enters, but it
