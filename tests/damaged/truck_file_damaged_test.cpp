@@ -234,5 +234,45 @@ TEST_F(DamagedInputTest, ThePurgeKeepsTheWholeRecordsOfAFileWithATrailingPart) {
   observe("purge over 3 records and 5 trailing bytes leaves " + std::to_string(after.size()) + " bytes");
 }
 
+// Saving a truck whose figures are out of every range, unchanged, writes
+// its figures back bit for bit; only the computed fuel cost may differ.
+TEST_F(DamagedInputTest, SavingAnOddRecordUnchangedKeepsItsFigures) {
+  const std::string bytes = oddRecords();
+  folder.writeFile("trucknum.dat", bytes);
+  start();
+  const std::vector<std::string> numbers = truckNumbersOf(bytes);
+  keys("2<Enter>");
+  for (const char* number : {"INFPRICE", "NEGFIG", "HUGE", "NOFUEL", "NANFIG", "INFNEG", "BIGMILES", "NOMPG"}) {
+    text(number);
+    keys("<Enter>");
+    ASSERT_TRUE(program->shows(2, 27, "Press F6 to change a field")) << number << "\n" << program->report();
+    keys("<F8>");
+  }
+  keys("<F10>");
+  const std::string after = folder.readFile("trucknum.dat");
+  ASSERT_EQ(after.size(), bytes.size());
+  for (int n = 1; n <= static_cast<int>(numbers.size()); ++n) {
+    TruckRecord was = TruckRecord::decode(recordAt(bytes, n));
+    const TruckRecord now = TruckRecord::decode(recordAt(after, n));
+    if (recordAt(after, n) != recordAt(bytes, n))
+      observe("saved unchanged, \"" + printable(numbers[static_cast<std::size_t>(n - 1)]) +
+              "\" has annual fuel cost " + std::to_string(now.annualFuelCost) + " instead of " +
+              std::to_string(was.annualFuelCost));
+    was.annualFuelCost = now.annualFuelCost;
+    EXPECT_TRUE(was == now) << "record " << n << " \"" << printable(numbers[static_cast<std::size_t>(n - 1)]) << "\"";
+  }
+}
+
+// More records than the index takes: the purge still runs over all of them.
+TEST_F(DamagedInputTest, ThePurgeRunsOverMoreRecordsThanTheIndexTakes) {
+  const std::string bytes = records(1001);
+  folder.writeFile("trucknum.dat", bytes);
+  start();
+  keys("4<Enter>G1001<Enter>G1<Enter><F10>");
+  EXPECT_EQ(file("del.dat"), "1001\r\n1\r\n");
+  EXPECT_TRUE(exitProgram('y'));
+  EXPECT_EQ(folder.readFile("trucknum.dat"), withoutMarked(bytes, {1, 1001}));
+}
+
 }  // namespace
 }  // namespace lodewise::testing
