@@ -224,7 +224,13 @@ signal_run() {
   local path=$1 signal=$2 delay=$3 times=${4:-1} slow=${5:-}
   local what="SIG$signal x$times ${delay}s after $(saving_key "$path")${slow:+ in a slowed-down save}"
   fresh_folder "$path"
-  lw_start || return 1
+  if [[ -n $slow ]]; then
+    # LeakSanitizer stops the threads with ptrace at the end, which it cannot
+    # do while strace holds the process.
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}${ASAN_OPTIONS:+:}detect_leaks=0" lw_start || return 1
+  else
+    lw_start || return 1
+  fi
   drive_to_key "$path" || return 1
   local pid
   pid=$(lw_pid) || { lw_fail "$path: no process"; return 1; }
