@@ -1,12 +1,12 @@
 #include "PRINT/cups_printer.h"
 
-#include <cups/cups.h>
 #include <sys/socket.h>
 
 #include <cerrno>
 #include <memory>
 #include <string>
 
+#include "PRINT/cups_library.h"
 #include "console/cp437.h"
 #include "console/error.h"
 
@@ -24,16 +24,18 @@ constexpr const char* kJobTitle = "lodewise truck analysis";
   throw e;
 }
 
-std::string lastCupsError() {
-  const char* text = cupsLastErrorString();
+std::string lastCupsError(const CupsLibrary& cups) {
+  const char* text = cups.cupsLastErrorString();
   return text ? text : "";
 }
 
 struct DestDeleter {
-  void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+  const CupsLibrary* cups;
+  void operator()(cups_dest_t* dest) const { cups->cupsFreeDests(1, dest); }
 };
 struct InfoDeleter {
-  void operator()(cups_dinfo_t* info) const { cupsFreeDestInfo(info); }
+  const CupsLibrary* cups;
+  void operator()(cups_dinfo_t* info) const { cups->cupsFreeDestInfo(info); }
 };
 using DestPtr = std::unique_ptr<cups_dest_t, DestDeleter>;
 using InfoPtr = std::unique_ptr<cups_dinfo_t, InfoDeleter>;
@@ -43,29 +45,30 @@ using InfoPtr = std::unique_ptr<cups_dinfo_t, InfoDeleter>;
 // connection remembers that it was a time-out.
 class Connection {
  public:
-  explicit Connection(std::chrono::milliseconds timeout) {
+  Connection(const CupsLibrary& cups, std::chrono::milliseconds timeout) : cups_(cups) {
     const auto start = std::chrono::steady_clock::now();
     int cancel = 0;
-    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                         static_cast<int>(timeout.count()), &cancel);
+    http_ = cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC,
+                              cups.cupsEncryption(), 1, static_cast<int>(timeout.count()), &cancel);
     if (!http_) {
       const int cause = errno;
       const bool tooSlow = cause == ETIMEDOUT || std::chrono::steady_clock::now() - start >= timeout;
       raiseWithDetail(tooSlow ? err::deviceTimeout : err::deviceUnavailable,
-                      std::string("cannot reach the print server ") + cupsServer());
+                      std::string("cannot reach the print server ") + cups.cupsServer());
     }
-    httpSetTimeout(http_, std::chrono::duration<double>(timeout).count(), &Connection::giveUp, this);
+    cups.httpSetTimeout(http_, std::chrono::duration<double>(timeout).count(), &Connection::giveUp, this);
   }
-  ~Connection() { httpClose(http_); }
+  ~Connection() { cups_.httpClose(http_); }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
+  const CupsLibrary& cups() const { return cups_; }
   http_t* http() const { return http_; }
   bool timedOut() const { return timedOut_; }
 
   // A failed request: 24 when the server went quiet, otherwise `error`.
   [[noreturn]] void fail(int error) const {
-    raiseWithDetail(timedOut_ ? err::deviceTimeout : error, lastCupsError());
+    raiseWithDetail(timedOut_ ? err::deviceTimeout : error, lastCupsError(cups_));
   }
 
  private:
@@ -74,20 +77,23 @@ class Connection {
     return 0;  // stop waiting
   }
 
+  const CupsLibrary& cups_;
   http_t* http_ = nullptr;
   bool timedOut_ = false;
 };
 
 // The destination by name, or the default one for an empty name.
 DestPtr findDestination(Connection& connection, const std::string& name, const std::string& instance) {
-  DestPtr dest(cupsGetNamedDest(connection.http(), name.empty() ? nullptr : name.c_str(),
-                                instance.empty() ? nullptr : instance.c_str()));
+  const CupsLibrary& cups = connection.cups();
+  DestPtr dest(cups.cupsGetNamedDest(connection.http(), name.empty() ? nullptr : name.c_str(),
+                                     instance.empty() ? nullptr : instance.c_str()),
+               DestDeleter{&cups});
   if (!dest) connection.fail(err::deviceUnavailable);
   return dest;
 }
 
-std::string_view option(const cups_dest_t& dest, const char* name) {
-  const char* value = cupsGetOption(name, dest.num_options, dest.options);
+std::string_view option(const CupsLibrary& cups, const cups_dest_t& dest, const char* name) {
+  const char* value = cups.cupsGetOption(name, dest.num_options, dest.options);
   return value ? value : "";
 }
 
@@ -100,10 +106,11 @@ std::string_view reasonKeyword(std::string_view reason) {
 }
 
 // The printer's condition as an error number, 0 when it is ready.
-int conditionOf(const cups_dest_t& dest) {
-  bool fault = option(dest, "printer-state") == "5" || option(dest, "printer-is-accepting-jobs") == "false";
+int conditionOf(const CupsLibrary& cups, const cups_dest_t& dest) {
+  bool fault = option(cups, dest, "printer-state") == "5" ||
+               option(cups, dest, "printer-is-accepting-jobs") == "false";
   bool noPaper = false;
-  std::string_view reasons = option(dest, "printer-state-reasons");
+  std::string_view reasons = option(cups, dest, "printer-state-reasons");
   while (!reasons.empty()) {
     const auto comma = reasons.find(',');
     const std::string_view keyword = reasonKeyword(reasons.substr(0, comma));
@@ -132,12 +139,20 @@ std::string spoolText(std::string_view cp437Bytes) {
   return text;
 }
 
+CupsPrinter::CupsPrinter(std::chrono::milliseconds timeout, std::string library)
+    : timeout_(timeout), libraryName_(std::move(library)) {}
+
+CupsPrinter::~CupsPrinter() = default;
+
 void CupsPrinter::beginReport() {
-  Connection connection(timeout_);
+  // Not before: most runs never print, and the library costs every start.
+  if (!cups_) cups_ = std::make_unique<const CupsLibrary>(CupsLibrary::load(libraryName_));
+  const CupsLibrary& cups = *cups_;
+  Connection connection(cups, timeout_);
   DestPtr dest = findDestination(connection, {}, {});
-  if (const int condition = conditionOf(*dest)) {
-    raiseWithDetail(condition,
-                    std::string(dest->name) + ": " + std::string(option(*dest, "printer-state-reasons")));
+  if (const int condition = conditionOf(cups, *dest)) {
+    raiseWithDetail(condition, std::string(dest->name) + ": " +
+                                   std::string(option(cups, *dest, "printer-state-reasons")));
   }
   destination_ = dest->name;
   instance_ = dest->instance ? dest->instance : "";
@@ -154,24 +169,26 @@ void CupsPrinter::endReport() {
   if (!open_) raiseError(err::deviceIoError);
   const std::string text = spoolText(report_);
 
-  Connection connection(timeout_);
+  const CupsLibrary& cups = *cups_;  // begun, so loaded
+  Connection connection(cups, timeout_);
   DestPtr dest = findDestination(connection, destination_, instance_);
-  InfoPtr info(cupsCopyDestInfo(connection.http(), dest.get()));
+  InfoPtr info(cups.cupsCopyDestInfo(connection.http(), dest.get()), InfoDeleter{&cups});
   if (!info) connection.fail(err::deviceIoError);
 
   int job = 0;
-  if (cupsCreateDestJob(connection.http(), dest.get(), info.get(), &job, kJobTitle, 0, nullptr) !=
-      IPP_STATUS_OK)
+  if (cups.cupsCreateDestJob(connection.http(), dest.get(), info.get(), &job, kJobTitle, 0,
+                             nullptr) != IPP_STATUS_OK)
     connection.fail(err::deviceIoError);
-  const bool sent = cupsStartDestDocument(connection.http(), dest.get(), info.get(), job, kJobTitle,
-                                          kReportFormat, 0, nullptr, 1) == HTTP_STATUS_CONTINUE &&
-                    cupsWriteRequestData(connection.http(), text.data(), text.size()) == HTTP_STATUS_CONTINUE;
+  const bool sent =
+      cups.cupsStartDestDocument(connection.http(), dest.get(), info.get(), job, kJobTitle,
+                                 kReportFormat, 0, nullptr, 1) == HTTP_STATUS_CONTINUE &&
+      cups.cupsWriteRequestData(connection.http(), text.data(), text.size()) == HTTP_STATUS_CONTINUE;
   const bool finished =
-      sent && cupsFinishDestDocument(connection.http(), dest.get(), info.get()) == IPP_STATUS_OK;
+      sent && cups.cupsFinishDestDocument(connection.http(), dest.get(), info.get()) == IPP_STATUS_OK;
   if (!finished) {
-    const std::string cause = lastCupsError();
+    const std::string cause = lastCupsError(cups);
     // A job without its document would only block the queue.
-    if (!connection.timedOut()) cupsCancelDestJob(connection.http(), dest.get(), job);
+    if (!connection.timedOut()) cups.cupsCancelDestJob(connection.http(), dest.get(), job);
     raiseWithDetail(connection.timedOut() ? err::deviceTimeout : err::deviceIoError, cause);
   }
   abandonReport();

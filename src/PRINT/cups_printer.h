@@ -8,8 +8,12 @@
 // begins: stopped, paused or off line is 25, out of paper 27, a server that
 // does not answer in time 24; no server or no default destination is 68,
 // and a job the spooler will not take is 57.
+//
+// libcups itself is loaded at the first report (see cups_library.h), so a
+// run that never prints never loads it; without it a report raises 68.
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,11 +21,17 @@
 
 namespace lodewise {
 
+struct CupsLibrary;
+
 class CupsPrinter : public PrinterDevice {
  public:
   CupsPrinter() : CupsPrinter(std::chrono::seconds(5)) {}
   // timeout: how long the server may take to connect and to answer.
-  explicit CupsPrinter(std::chrono::milliseconds timeout) : timeout_(timeout) {}
+  // library: the file name libcups is loaded under.
+  explicit CupsPrinter(std::chrono::milliseconds timeout, std::string library = "libcups.so.2");
+  ~CupsPrinter() override;
+  CupsPrinter(const CupsPrinter&) = delete;
+  CupsPrinter& operator=(const CupsPrinter&) = delete;
 
   void beginReport() override;
   void send(std::string_view bytes) override;
@@ -30,6 +40,8 @@ class CupsPrinter : public PrinterDevice {
 
  private:
   std::chrono::milliseconds timeout_;
+  std::string libraryName_;
+  std::unique_ptr<const CupsLibrary> cups_;  // loaded at the first beginReport
   std::string report_;  // code page 437 bytes as the channel sent them
   std::string destination_;
   std::string instance_;
