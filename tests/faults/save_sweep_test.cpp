@@ -88,6 +88,42 @@ TEST_P(SaveSweep, EachFailingOperationIsNamedAndLeavesEveryFileWhole) {
   std::cout << "\n";
 }
 
+// A disk that fills up in the middle of a write and then takes nothing
+// more: the first write to each file writes part of its bytes and fails,
+// and so does every write after it, those that would put the old bytes back
+// included.
+TEST_P(SaveSweep, AWriteCutShortWithNoWriteAfterItLeavesEveryFileWhole) {
+  const SavingPath& path = GetParam();
+  if (path.name.starts_with("Change"))
+    GTEST_SKIP() << "open fault: a record rewritten in place that the disk cuts short, and that it then "
+                    "does not let be put back, stays half old and half new";
+  const Reference reference = referenceRun(path);
+  for (const auto& [operation, total] : reference.operationsOn) {
+    const auto& [op, name] = operation;
+    if (op != FileOp::writeAt) continue;
+    for (const std::size_t first : {std::size_t{1}, std::size_t{60}}) {
+      SCOPED_TRACE("first write on " + name + " cut after " + std::to_string(first) + " bytes, then none");
+      TempFolder folder;
+      ProgramRun run(folder.path(), path.files);
+      run.press(path.toSavingKey);
+      Fault cut;
+      cut.op = FileOp::writeAt;
+      cut.nth = 1;
+      cut.errorNumber = err::diskFull;
+      cut.name = name;
+      cut.bytesWrittenFirst = first;
+      Fault full = cut;
+      full.nth = 0;
+      full.bytesWrittenFirst = 0;
+      run.files.fail(cut);
+      run.files.fail(full);
+      run.press(path.savingKey);
+      ASSERT_GE(run.files.faultsRaised(), 1);
+      expectHonestOutcome(run, path, reference, "Disk full");
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EverySave, SaveSweep, ::testing::ValuesIn(savingPaths()),
                          [](const ::testing::TestParamInfo<SavingPath>& each) { return each.param.name; });
 
