@@ -41,6 +41,12 @@ function(lodewise_test)
   endif()
   add_executable(${ARG_NAME} ${tests} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE lodewise_options ${ARG_DEPS} GTest::gtest_main GTest::gmock)
+  # GCC 12 at -O3 reports overlapping copies inside std::string that cannot
+  # happen (GCC bug 105329, fixed in 13) for the plainest "T" + std::to_string(n);
+  # tests build their strings that way throughout, so the check is off for them.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${ARG_NAME} PRIVATE -Wno-restrict)
+  endif()
   target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "LODEWISE_BINARY=${PROJECT_BINARY_DIR}/lodewise")

@@ -56,8 +56,10 @@ DigitString digitStringOf(float amount) {
       --i;
     }
     if (i < 0) {
-      digits = "1";
-      exponent = decimalExponent + 1;
+      // 9999999 carried is 10000000: a 1 and six zeros one place higher
+      // (the zeros go with the trailing ones below).
+      digits[0] = '1';
+      ++exponent;
     } else {
       ++digits[static_cast<std::size_t>(i)];
     }
@@ -78,7 +80,7 @@ std::string unsignedText(const DigitString& d) {
   std::string out;
   if (d.exponent >= -kSignificantDigits && k <= kSignificantDigits) {
     if (k <= 0) {
-      out = ".";
+      out += '.';
       out.append(static_cast<std::size_t>(-k), '0');
       out += d.digits;
     } else if (k < n) {
