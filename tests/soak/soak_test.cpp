@@ -181,8 +181,8 @@ class Soak {
 
   void failed() {
     ADD_FAILURE() << "soak " << testName() << " seed " << settings_.seed << ", " << settings_.keys
-                  << " keys (LODEWISE_SOAK_SEED=" << settings_.seed << " LODEWISE_SOAK_KEYS=" << settings_.keys
-                  << " reproduce it)\n"
+                  << " keys; to reproduce: LODEWISE_SOAK_SEED=" << settings_.seed
+                  << " LODEWISE_SOAK_KEYS=" << settings_.keys << " soak_tests --gtest_filter=" << testName() << "\n"
                   << program_->report();
   }
 
@@ -391,16 +391,30 @@ class Soak {
 
   // --- the keys ------------------------------------------------------------
 
-  bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
-  int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+  // Drawn straight from the engine, whose sequence the standard fixes, so
+  // that a seed gives the same keys with every standard library (the
+  // library's distributions are free to differ).
+  double unit() { return static_cast<double>(random_() >> 11) * 0x1.0p-53; }
+  bool chance(double p) { return unit() < p; }
+  int between(int low, int high) {
+    return low + static_cast<int>(random_() % static_cast<std::uint64_t>(high - low + 1));
+  }
   template <class T, std::size_t N>
   const T& pick(const T (&items)[N]) {
     return items[static_cast<std::size_t>(between(0, static_cast<int>(N) - 1))];
   }
   // Picks an index by weight.
   std::size_t weighted(std::initializer_list<double> weights) {
-    std::discrete_distribution<std::size_t> choose(weights);
-    return choose(random_);
+    double total = 0;
+    for (double w : weights) total += w;
+    double point = unit() * total;
+    std::size_t i = 0;
+    for (double w : weights) {
+      if (point < w) return i;
+      point -= w;
+      ++i;
+    }
+    return weights.size() - 1;
   }
 
   // Any key of the key table, or random bytes.
@@ -463,7 +477,7 @@ class Soak {
       keys.push_back(keys::del);
       keys.emplace_back(1, text.back());
     }
-    const double p = std::uniform_real_distribution<double>(0, 1)(random_);
+    const double p = unit();
     keys.push_back(p < f1 ? keys::f1 : p < f1 + f10 ? keys::f10 : keys::enter);
     return keys;
   }
