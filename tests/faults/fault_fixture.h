@@ -9,7 +9,8 @@
 // the key or as a successful save leaves it, never a part; and either the
 // screen of a successful save over the files of a successful save (the fault
 // did no harm), or a screen that names the error, with the program still
-// running.
+// running. Only a fault that keeps the program from reading its files may
+// end the run instead, with the fatal report that names the error.
 
 #include <gtest/gtest.h>
 
