@@ -2,6 +2,7 @@
 // count.dat before and during a visit of the colour options screen, and
 // CONFIG.BAK and trucknum.bak left behind by a run that was cut off.
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,30 +18,36 @@ struct DeletionListCase {
   std::string bytes;
   // The exit asks only when the first number of the list is not 0.
   bool asks;
+  // The records that Y removes: those a number of the list equals.
+  std::set<int> removes;
+  // Numbers after the first that name records, lost when no question comes.
+  bool dropsMarks = false;
 };
 
 void PrintTo(const DeletionListCase& c, std::ostream* out) { *out << c.name; }
 
 std::vector<DeletionListCase> deletionListCases() {
   return {
-      {"GarbageBytes", std::string("\xff\xfe\x00zz\x01\r\n", 8), false},
-      {"Nuls", std::string(6, '\0'), false},
-      {"Zero", "0\r\n", false},
-      {"ZeroBeforeAMark", "0\r\n2\r\n", false},
-      {"GarbageBeforeAMark", "zz\r\n2\r\n", false},
-      {"MinusOne", "-1\r\n", true},
-      {"BeyondTheFile", "99999\r\n", true},
-      {"OnePastTheLastRecord", "6\r\n", true},
-      {"AFraction", "1.5\r\n", true},
-      {"AHugeExponent", "1e30\r\n", true},
-      {"HexMinusOne", "&HFFFF\r\n", true},
-      {"NoLineEnd", "2", true},
-      {"FourThousandDigits", std::string(4000, '9') + "\r\n", false},
-      {"MarksTwiceAndOutOfOrder", "3\r\n3\r\n1\r\n", true},
-      {"BlankLinesFirst", "\r\n\r\n2\r\n", true},
-      {"BlanksAroundTheNumber", " 4 \r\n", true},
-      {"GarbageAfterAMark", "2\r\nxyz\r\n", true},
-      {"LineFeedsOnly", "2\n4\n", true},
+      {"GarbageBytes", std::string("\xff\xfe\x00zz\x01\r\n", 8), false, {}},
+      {"Nuls", std::string(6, '\0'), false, {}},
+      {"Zero", "0\r\n", false, {}},
+      {"ZeroBeforeAMark", "0\r\n2\r\n", false, {}, true},
+      {"GarbageBeforeAMark", "zz\r\n2\r\n", false, {}, true},
+      {"MinusOne", "-1\r\n", true, {}},
+      {"BeyondTheFile", "99999\r\n", true, {}},
+      {"OnePastTheLastRecord", "6\r\n", true, {}},
+      {"AFraction", "1.5\r\n", true, {}},
+      {"AHugeExponent", "1e30\r\n", true, {}},
+      {"HexMinusOne", "&HFFFF\r\n", true, {}},
+      {"NoLineEnd", "2", true, {2}},
+      {"FourThousandDigits", std::string(4000, '9') + "\r\n", false, {}},
+      {"MarksTwiceAndOutOfOrder", "3\r\n3\r\n1\r\n", true, {1, 3}},
+      {"BlankLinesFirst", "\r\n\r\n2\r\n", true, {2}},
+      {"BlanksAroundTheNumber", " 4 \r\n", true, {4}},
+      {"GarbageAfterAMark", "2\r\nxyz\r\n", true, {2}},
+      {"LineFeedsOnly", "2\n4\n", true, {2, 4}},
+      {"WholeNumbersWrittenOtherwise", "2.0\r\n+3\r\n4E0\r\n", true, {2, 3, 4}},
+      {"AFractionNearAWholeNumber", "2.000001\r\n", true, {}},
   };
 }
 
@@ -62,13 +69,12 @@ TEST_P(DeletionListDamage, TheExitRemovesOnlyTheRecordsTheListNames) {
   EXPECT_EQ(lookUp("S3", c.name), LookUp::shown) << "a marked truck is still shown before the exit";
   const bool asked = exitProgram('y');
   EXPECT_EQ(asked, c.asks);
-  const std::string expected = asked ? withoutMarked(trucks, markedRecords(c.bytes)) : trucks;
+  const std::string expected = asked ? withoutMarked(trucks, c.removes) : trucks;
   EXPECT_EQ(folder.readFile("trucknum.dat"), expected)
       << "left " << truckNumbersOf(folder.readFile("trucknum.dat")).size() << " records";
   EXPECT_FALSE(folder.exists("del.dat"));
   EXPECT_FALSE(folder.exists("trucknum.bak"));
-  if (!asked && !markedRecords(c.bytes).empty())
-    observe(std::string(c.name) + ": no question, so the marks after the first line were dropped");
+  if (c.dropsMarks) observe(std::string(c.name) + ": no question, so the marks after the first line were dropped");
 }
 
 // A mark made in this run goes after whatever the list held, on a line of
@@ -82,7 +88,8 @@ TEST_P(DeletionListDamage, AMarkMadeNowIsAddedOnItsOwnLine) {
   const std::string added = list.substr(c.bytes.size());
   EXPECT_TRUE(added == "5\r\n" || added == "\r\n5\r\n") << "added \"" << printable(added) << "\"";
   const bool asked = exitProgram('y');
-  std::set<int> marked = markedRecords(list);
+  std::set<int> marked = c.removes;
+  marked.insert(5);
   const std::string expected = asked ? withoutMarked(trucks, marked) : trucks;
   EXPECT_EQ(folder.readFile("trucknum.dat"), expected);
   if (!asked) observe(std::string(c.name) + ": the mark of S5 made in the run was dropped without a question");
