@@ -29,6 +29,21 @@ TruckRecord TruckFile::readTruckRecord(int n) {
   return TruckRecord::decode(file().readAt(offsetOf(n), TruckRecord::kSize));
 }
 
+std::vector<TruckRecord> TruckFile::readTruckRecords(int first, int count) {
+  if (first < 1) raiseError(err::badRecordNumber);
+  std::vector<TruckRecord> records;
+  if (count <= 0) return records;
+  const auto wanted = static_cast<std::size_t>(count);
+  const std::string bytes = file().readAt(offsetOf(first), wanted * TruckRecord::kSize);
+  const std::string_view all(bytes);
+  records.reserve(wanted);
+  for (std::size_t i = 0; i < wanted; ++i) {
+    const std::size_t at = i * TruckRecord::kSize;
+    records.push_back(TruckRecord::decode(at < all.size() ? all.substr(at, TruckRecord::kSize) : ""));
+  }
+  return records;
+}
+
 void TruckFile::writeTruckRecord(const TruckRecord& record, int n) {
   if (n < 1 || static_cast<long long>(n) > countTruckRecords() + 1LL) raiseError(err::badRecordNumber);
   writeAllOrNothing(file(), offsetOf(n), record.encode());

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/file_system.h"
 #include "data/truck_record.h"
@@ -24,6 +25,9 @@ class TruckFile {
   // Record n (from 1); beyond the end it reads as 118 zero bytes. A number
   // below 1 raises 63.
   TruckRecord readTruckRecord(int n);
+  // Records first to first + count - 1 in one read, each as readTruckRecord
+  // would give it (zeros beyond the end). A first below 1 raises 63.
+  std::vector<TruckRecord> readTruckRecords(int first, int count);
   // Writes record n durably (synced to the disk); n = count + 1 appends. A
   // write that fails (a full or write-protected disk) leaves the file exactly
   // as it was and raises 61, 70 or 57 with the system's text as detail. A

@@ -1,5 +1,7 @@
 #include "data/truck_index.h"
 
+#include <algorithm>
+
 #include "console/number_text.h"
 
 namespace lodewise {
@@ -22,9 +24,13 @@ std::vector<int> TruckIndex::sortGaps(int count) {
 void TruckIndex::loadTruckIndex(TruckFile& file, int recordCount, TruckRecord& workArea) {
   entries_.clear();
   entries_.reserve(recordCount > 0 ? static_cast<std::size_t>(recordCount) : 0);
-  for (int n = 1; n <= recordCount; ++n) {
-    workArea = file.readTruckRecord(n);
-    entries_.push_back({n, keyOf(workArea.truckNumber)});
+  for (int done = 0; done < recordCount;) {
+    const int count = std::min(kRecordsPerRead, recordCount - done);
+    std::vector<TruckRecord> records = file.readTruckRecords(done + 1, count);
+    for (int i = 0; i < count; ++i)
+      entries_.push_back({done + 1 + i, keyOf(records[static_cast<std::size_t>(i)].truckNumber)});
+    done += count;
+    if (done == recordCount) workArea = std::move(records.back());
   }
   sortTruckIndex();
 }

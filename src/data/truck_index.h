@@ -26,6 +26,10 @@ class TruckIndex {
   // holds every record of the file, however many.
   static constexpr int kCapacity = 1000;
 
+  // Records read at a time while the index is loaded: a few large reads
+  // instead of one per record (about 60 KB each).
+  static constexpr int kRecordsPerRead = 512;
+
   // Fills the index from records 1 to recordCount of the file and sorts it.
   // The work area is left holding the last record read.
   void loadTruckIndex(TruckFile& file, int recordCount, TruckRecord& workArea);

@@ -57,6 +57,26 @@ TEST_F(TruckFileTest, BeyondTheEndReadsAsZeros) {
   EXPECT_EQ(errorRaisedBy([&] { file.readTruckRecord(0); }), err::badRecordNumber);
 }
 
+TEST_F(TruckFileTest, ReadsARunOfRecordsInOneReadAsOneByOne) {
+  folder.writeFile("trucknum.dat", twoRecords() + "partial");
+  TruckFile file(files);
+  const struct {
+    int first;
+    int count;
+  } cases[] = {{1, 2}, {2, 1}, {1, 5}, {3, 2}, {4, 3}, {1, 0}};
+  for (const auto& c : cases) {
+    files.resetCounts();
+    const std::vector<TruckRecord> run = file.readTruckRecords(c.first, c.count);
+    EXPECT_EQ(files.count(FileOp::readAt), c.count > 0 ? 1 : 0) << c.first << ", " << c.count;
+    ASSERT_EQ(run.size(), static_cast<std::size_t>(c.count)) << c.first << ", " << c.count;
+    // The part record at the end and the zeros beyond it included.
+    for (int i = 0; i < c.count; ++i)
+      EXPECT_TRUE(run[static_cast<std::size_t>(i)] == file.readTruckRecord(c.first + i))
+          << "record " << c.first + i << " of " << c.first << ", " << c.count;
+  }
+  EXPECT_EQ(errorRaisedBy([&] { file.readTruckRecords(0, 2); }), err::badRecordNumber);
+}
+
 TEST_F(TruckFileTest, AppendGrowsBy118AndKeepsEarlierRecords) {
   folder.writeFile("trucknum.dat", twoRecords());
   TruckFile file(files);

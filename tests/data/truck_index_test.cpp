@@ -144,6 +144,23 @@ TEST_F(TruckIndexTest, LoadingLeavesTheLastRecordInTheWorkArea) {
   EXPECT_EQ(work.fuelPrice, 3.0f);
 }
 
+TEST_F(TruckIndexTest, LoadsInLargeReadsWithEveryRecordAndTheLastInTheWorkArea) {
+  constexpr int kRun = TruckIndex::kRecordsPerRead;
+  for (const int count : {1, kRun - 1, kRun, kRun + 1, 3 * kRun + 7}) {
+    std::vector<std::string> numbers;
+    for (int i = 0; i < count; ++i) numbers.push_back("N" + std::to_string(count - i));
+    files.resetCounts();
+    loadNumbers(numbers);
+    EXPECT_EQ(files.count(FileOp::readAt), (count + kRun - 1) / kRun) << count << " records";
+    ASSERT_EQ(index.size(), count);
+    for (const auto& entry : index.entries())
+      EXPECT_EQ(entry.truckKey, numbers[static_cast<std::size_t>(entry.recordNumber - 1)])
+          << "record " << entry.recordNumber << " of " << count;
+    EXPECT_EQ(work.truckNumber, "N1") << count << " records";
+    EXPECT_EQ(work.fuelPrice, static_cast<float>(count)) << count << " records";
+  }
+}
+
 TEST_F(TruckIndexTest, FileOfMoreThanACapacityIsIndexedWhole) {
   // Made outside the program: 1500 records, numbers in no particular order.
   std::vector<std::string> numbers;
