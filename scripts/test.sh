@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds lodewise and runs the whole test suite:
 # once in a normal build, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Fails when either run fails.
+# UndefinedBehaviorSanitizer, then every fuzz target for a bounded time.
+# Fails when any of them fails.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$here/scripts/install-deps.sh"
@@ -18,3 +19,6 @@ cmake -S "$here" -B "$here/build-asan" -G Ninja -DLODEWISE_WERROR=ON -DLODEWISE_
 cmake --build "$here/build-asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$here/build-asan" --output-on-failure -j "$jobs"
+
+echo "== fuzzing: each target for a bounded time (clang, libFuzzer, ASan + UBSan)"
+"$here/scripts/fuzz.sh"
