@@ -6,7 +6,8 @@
 # at once, wherever it is), or SIGKILL. Afterwards every file must be whole:
 # trucknum.dat, config.dat and del.dat byte for byte as before the key or as
 # a run without a signal leaves them, so never a part of a record, of the
-# colour record or of a line.
+# colour record or of a line. The paths run side by side, each in a tmux
+# server of its own.
 #
 # Usage: signal_files_test.sh [path/to/lodewise]   (default: $LODEWISE_BINARY)
 # Exits 77 (skipped) when tmux or python3 is not installed.
@@ -295,35 +296,54 @@ printf '3\r\n2' > "$LW_FOLDER/del.dat"
 cp "$LW_FOLDER/del.dat" "$REFERENCE/self/after/del.dat"
 if check_files self "a cut line" 2>/dev/null; then lw_fail "a cut del.dat line passed the check"; exit 1; fi
 
-failures=0
-runs=0
-warned=0
 PATHS=(new-f10 new-f8 change-f10 change-f8 colour-prompt colour-accept colour-f10 colour-f9 marking purge)
-for path in "${PATHS[@]}"; do
-  make_reference "$path" || { failures=$((failures + 1)); continue; }
-  # Each signal at several moments: just before the key, with it, a
-  # fraction of a millisecond or a few later (while the key is acted on),
-  # and once the save is over.
-  moments=("TERM -0.001" "HUP 0" "INT 0.0003" "TERM 0.001" "HUP 0.002" "INT 0.2"
-    "TERM 0 2" "INT 0.001 2" "KILL 0" "KILL 0.0005" "KILL 0.001")
-  # And inside a save held up at its syncs: one signal, or two (the second
-  # ends the process there and then).
-  if command -v strace >/dev/null; then
-    moments+=("TERM 0.05 1 slow" "INT 0.05 1 slow" "HUP 0.05 2 slow")
-  else
-    ((warned++)) || echo "strace is not installed: no signals inside slowed-down saves"
-  fi
-  for moment in "${moments[@]}"; do
+# Each signal at several moments: just before the key, with it, a fraction
+# of a millisecond or a few later (while the key is acted on), and once the
+# save is over.
+MOMENTS=("TERM -0.001" "HUP 0" "INT 0.0003" "TERM 0.001" "HUP 0.002" "INT 0.2"
+  "TERM 0 2" "INT 0.001 2" "KILL 0" "KILL 0.0005" "KILL 0.001")
+# And inside a save held up at its syncs: one signal, or two (the second
+# ends the process there and then).
+if command -v strace >/dev/null; then
+  MOMENTS+=("TERM 0.05 1 slow" "INT 0.05 1 slow" "HUP 0.05 2 slow")
+else
+  echo "strace is not installed: no signals inside slowed-down saves"
+fi
+
+# All the runs of one path, in a tmux server and folders of its own; the
+# last line counts them.
+path_runs() {
+  local path=$1 failures=0 runs=0 moment
+  lw_setup "$LW_BINARY" || { echo "runs: 0 0 1"; return; }
+  REFERENCE=$LW_ROOT/reference
+  make_reference "$path" || { echo "runs: 0 0 1"; return; }
+  for moment in "${MOMENTS[@]}"; do
     # shellcheck disable=SC2086
     signal_run "$path" $moment || failures=$((failures + 1))
     runs=$((runs + 1))
   done
-done
+  local left=${!LEFT_BEHIND[*]}
+  echo "$path: ${SAVED[$path]:-0} runs ended saved, ${UNSAVED[$path]:-0} before the save; left behind: ${left:-nothing}"
+  echo "runs: $runs $failures 0"
+}
 
+# The paths side by side, as many at a time as there are processors.
+LOGS=$LW_ROOT/logs
+mkdir -p "$LOGS"
+width=$(nproc 2>/dev/null || echo 2)
 for path in "${PATHS[@]}"; do
-  echo "$path: ${SAVED[$path]:-0} runs ended saved, ${UNSAVED[$path]:-0} before the save"
+  while (($(jobs -rp | wc -l) >= width)); do wait -n; done
+  (path_runs "$path" > "$LOGS/$path" 2>&1) &
 done
-left=${!LEFT_BEHIND[*]}
-echo "left behind after a signal: ${left:-nothing}"
+wait
+
+failures=0
+runs=0
+for path in "${PATHS[@]}"; do
+  grep -v '^runs:' "$LOGS/$path"
+  read -r _ n failed broken < <(grep '^runs:' "$LOGS/$path" || echo "runs: 0 0 1")
+  runs=$((runs + n))
+  failures=$((failures + failed + broken))
+done
 echo "signal_files: $((runs - failures)) passed, $failures failed"
 ((failures == 0))
