@@ -1,5 +1,7 @@
 #include "DISP/analysis_form.h"
 
+#include <algorithm>
+
 #include <array>
 #include <cmath>
 
@@ -201,6 +203,27 @@ void showTruckNumber(Session& session, std::string_view truckNumber) {
     session.console.moveCursor(kTruckNumberRow, kNumberColumn);
     session.console.writeText(truckNumber);
   });
+}
+
+void showFormMessage(Session& session, std::string_view message) {
+  // The message position runs to the frame at column 80; the border line
+  // under it has its ┬ at column 47.
+  constexpr int kMessageRoom = 73;
+  constexpr int kBorderTeeColumn = 47;
+  const auto shown = message.substr(0, std::min<std::size_t>(message.size(), kMessageRoom));
+  session.useOptionBarColours();
+  session.writeAt(kMessageRow, kMessageColumn, shown);
+  session.console.nextKey();
+  std::string border;
+  for (int column = kMessageColumn; column < kMessageColumn + static_cast<int>(shown.size()); ++column)
+    border += column == kBorderTeeColumn ? "┬" : "─";
+  session.useNormalColours();
+  session.writeAt(kMessageRow, kMessageColumn, border);
+}
+
+void showSaveFailure(Session& session, const ProgramError& error) {
+  session.console.beep();
+  showFormMessage(session, "Save failed: " + std::string{errorText(error.number())} + " (press any key)");
 }
 
 std::string showDataFileFull(Session& session) {

@@ -11,6 +11,8 @@
 
 namespace lodewise {
 
+class ProgramError;
+
 // Places of the dialogue on the form.
 inline constexpr int kPromptRow = 2;
 inline constexpr int kPromptColumn = 7;
@@ -33,6 +35,15 @@ void showAnalysisTotals(Session& session, const AnalysisTotals& totals);
 // Leaves the seven places of the totals blank (a record that cannot be computed).
 void showBlankTotals(Session& session);
 void showTruckNumber(Session& session, std::string_view truckNumber);
+// A message at the message position (row 4, column 7) in the option-bar
+// colours, cut to the form's width; waits for one key, then puts the border
+// line back under it.
+void showFormMessage(Session& session, std::string_view message);
+
+// A save that failed: the beep and "Save failed: <the error's text> (press
+// any key)" as a form message.
+void showSaveFailure(Session& session, const ProgramError& error);
+
 // The full-index notice; waits for a key. Returns "exitadd".
 std::string showDataFileFull(Session& session);
 

@@ -64,8 +64,7 @@ bool saveTruckInPlace(Session& session, const TruckRecord& record, int recordNum
   try {
     session.truckFile.writeTruckRecord(record, recordNumber);
   } catch (const ProgramError& error) {
-    session.console.beep();
-    showFormMessage(session, "Save failed: " + std::string{errorText(error.number())} + " (press any key)");
+    showSaveFailure(session, error);
     return false;
   }
   session.truckFile.reopen();

@@ -12,6 +12,7 @@
 #include "console/error.h"
 #include "console/keys.h"
 #include "console/number_text.h"
+#include "main/entry/miles_check.h"
 #include "main/entry/numeric_entry.h"
 
 namespace lodewise {
@@ -22,31 +23,6 @@ constexpr int kPromptBlanks = 36;
 constexpr int kAfterAnswerBlanks = 38;
 constexpr int kChoiceLineBlanks = 72;
 constexpr int kChoiceColumn = 28;
-// The message position runs to the frame at column 80.
-constexpr int kMessageRoom = 73;
-// Where the inner border line on row 4 has its ┬.
-constexpr int kBorderTeeColumn = 47;
-
-// The border line on row 4 that a message of `length` columns covered.
-void restoreBorder(Session& session, int length) {
-  std::string line;
-  for (int column = kMessageColumn; column < kMessageColumn + length; ++column)
-    line += column == kBorderTeeColumn ? "┬" : "─";
-  session.useNormalColours();
-  session.writeAt(kMessageRow, kMessageColumn, line);
-}
-
-// A message at the message position that waits for one key, then gives the
-// border line back.
-void showMessageAndWait(Session& session, std::string_view message) {
-  const std::string_view shown = message.substr(0, std::min<std::size_t>(message.size(), kMessageRoom));
-  session.useNormalColours();
-  session.blanksAt(kMessageRow, kMessageColumn, static_cast<int>(shown.size()));
-  session.useOptionBarColours();
-  session.writeAt(kMessageRow, kMessageColumn, shown);
-  session.console.nextKey();
-  restoreBorder(session, static_cast<int>(shown.size()));
-}
 
 // The new truck's number, or nothing when the user leaves with F10.
 std::optional<std::string> askTruckNumber(Session& session) {
@@ -84,17 +60,6 @@ void ask(Session& session, TruckRecord& record, const FigureSpec& figure) {
   askFigure(session, record, figure, AskOptions{.blanks = figure.blanks, .showBeforeTest = showBeforeTest});
 }
 
-bool milesAgree(const TruckRecord& record) {
-  const double sum = static_cast<double>(record.loadedMilesPerWeek) + record.emptyMilesPerWeek;
-  return roundToWhole(sum) == static_cast<double>(record.milesPerWeek);
-}
-
-// Loaded and empty miles add up to whole numbers only (the sum is rounded),
-// so miles per week with a fraction can never be matched.
-bool milesCanAgree(const TruckRecord& record) {
-  return roundToWhole(record.milesPerWeek) == static_cast<double>(record.milesPerWeek);
-}
-
 std::size_t promptIndex(TruckFigure field) {
   return static_cast<std::size_t>(&figureFor(field) - kFigureTable.data());
 }
@@ -110,8 +75,8 @@ void askFigures(Session& session, TruckRecord& record) {
     ask(session, record, figure);
     if (figure.field != &TruckRecord::emptyMilesPerWeek || milesAgree(record)) continue;
     session.console.beep();
-    showMessageAndWait(session, kMilesDoNotAgree);
-    if (!milesCanAgree(record)) ask(session, record, figureFor(&TruckRecord::milesPerWeek));
+    showFormMessage(session, kMilesDoNotAgree);
+    if (!milesCanAgree(record, true)) ask(session, record, figureFor(&TruckRecord::milesPerWeek));
     next = loadedMiles;
   }
 }
@@ -132,8 +97,7 @@ bool saveNewTruck(Session& session) {
   try {
     session.truckFile.writeTruckRecord(session.work, recordNumber);
   } catch (const ProgramError& error) {
-    session.console.beep();
-    showMessageAndWait(session, "Save failed: " + std::string{errorText(error.number())} + " (press any key)");
+    showSaveFailure(session, error);
     return false;
   }
   session.truckFile.reopen();

@@ -14,8 +14,6 @@ namespace lodewise {
 inline constexpr std::string_view kTruckNumberPrompt = "Enter a truck number or F10 to quit:";
 inline constexpr std::string_view kNoTruckNumber = "You did not enter a truck number";
 inline constexpr std::string_view kTruckFound = "┤Truck found enter another number├";
-inline constexpr std::string_view kMilesDoNotAgree =
-    "Loaded and empty miles do not equal miles per week (press any key)";
 inline constexpr std::string_view kSelectChoice = "Select a choice from below";
 
 // Returns to the dispatcher, which draws the main menu again: after F10 at

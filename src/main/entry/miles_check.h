@@ -1,0 +1,22 @@
+#pragma once
+// The rule that ties the three miles figures together: loaded plus empty
+// miles, rounded to a whole number (halves to even), make miles per week.
+
+#include <string_view>
+
+#include "data/truck_record.h"
+
+namespace lodewise {
+
+inline constexpr std::string_view kMilesDoNotAgree =
+    "Loaded and empty miles do not equal miles per week (press any key)";
+
+bool milesAgree(const TruckRecord& record);
+
+// Whether the miles can still be made to agree when only the prompts that a
+// dialogue repeats are asked again, miles per week staying as it is: empty
+// and loaded miles (`emptyAskedToo`), or loaded miles alone. Miles per week
+// with a fraction never agree with a whole sum.
+bool milesCanAgree(const TruckRecord& record, bool emptyAskedToo);
+
+}  // namespace lodewise
