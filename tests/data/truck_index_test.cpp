@@ -63,6 +63,27 @@ TEST_F(TruckIndexTest, KeysSortByCharacterCode) {
   EXPECT_EQ(keysInOrder(), expected);
 }
 
+TEST_F(TruckIndexTest, EqualKeysEndInTheOrderOfTheShellSortPasses) {
+  // The gap-2 pass exchanges records 1 and 3 over record 2, which has the
+  // same key as record 1: the two Bs end the other way round, and a look-up
+  // of B finds record 2 where a stable sort would give record 1.
+  loadNumbers({"B", "B", "A"});
+  std::vector<int> records;
+  for (const auto& entry : index.entries()) records.push_back(entry.recordNumber);
+  EXPECT_EQ(records, (std::vector<int>{3, 2, 1}));
+  EXPECT_EQ(index.findTruck("B", *file, work), 2);
+
+  // One pair of equal keys among many distinct ones takes the same passes.
+  std::vector<std::string> numbers{"B", "B", "A"};
+  for (int i = 0; i < 50; ++i) numbers.push_back("Z" + std::to_string(100 - i));
+  loadNumbers(numbers);
+  records.clear();
+  for (const auto& entry : index.entries()) records.push_back(entry.recordNumber);
+  ASSERT_GE(records.size(), 3u);
+  EXPECT_EQ(records[0], 3);
+  EXPECT_EQ(std::vector<int>(records.begin() + 1, records.begin() + 3), (std::vector<int>{2, 1}));
+}
+
 TEST_F(TruckIndexTest, KeyIsTheWholeNumberWithoutTrailingBlanks) {
   EXPECT_EQ(TruckIndex::keyOf("1234567890"), "1234567890");
   EXPECT_EQ(TruckIndex::keyOf("AB C      "), "AB C");
