@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev                  # fuzzing (libFuzzer) and sanitizer runtimes
   tmux                                      # end-to-end tests in a real terminal
   cups-daemon cups-client                   # the private print server of the printing tests
-  procps python3                            # ps and python3, used by the tmux tests and the benchmarks
+  procps python3 strace                     # used by the tmux tests and the benchmarks
 )
 
 missing=()

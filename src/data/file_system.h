@@ -23,6 +23,8 @@ class File {
   virtual void truncate(std::uint64_t length) = 0;
   // Makes what was written durable (on the disk, not in a cache).
   virtual void sync() = 0;
+  // False for a file that could only be opened for reading.
+  virtual bool writable() const { return true; }
 };
 
 enum class OpenMode {

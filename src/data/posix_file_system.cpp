@@ -69,6 +69,8 @@ class PosixFile final : public File {
   PosixFile& operator=(const PosixFile&) = delete;
   ~PosixFile() override { ::close(fd_); }
 
+  bool writable() const override { return writable_; }
+
   std::uint64_t size() override {
     struct stat status {};
     if (::fstat(fd_, &status) != 0) raiseSystemError(errno);

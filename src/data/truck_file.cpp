@@ -45,8 +45,24 @@ std::vector<TruckRecord> TruckFile::readTruckRecords(int first, int count) {
 }
 
 void TruckFile::writeTruckRecord(const TruckRecord& record, int n) {
-  if (n < 1 || static_cast<long long>(n) > countTruckRecords() + 1LL) raiseError(err::badRecordNumber);
-  writeAllOrNothing(file(), offsetOf(n), record.encode());
+  const int count = countTruckRecords();
+  if (n < 1 || static_cast<long long>(n) > count + 1LL) raiseError(err::badRecordNumber);
+  if (n == count + 1) {
+    // An append that fails is cut back off: the file is as before.
+    writeAllOrNothing(file(), offsetOf(n), record.encode());
+    return;
+  }
+  // A record rewritten in place could be left half old, half new by a disk
+  // that cuts the write short and then refuses to take the old bytes back.
+  // So the whole file is written anew beside the old one and put in its
+  // place by one rename: the file holds the old record or the new one.
+  File& current = file();
+  if (!current.writable()) raiseError(err::permissionDenied);
+  std::string bytes = current.readAt(0, current.size());
+  bytes.replace(offsetOf(n), TruckRecord::kSize, record.encode());
+  writeWholeFile(files_, name_, bytes);
+  // The open handle still shows the replaced file; the run goes on with the new one.
+  file_ = openRecordFile(files_, name_);
 }
 
 void TruckFile::reopen() {

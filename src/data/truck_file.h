@@ -30,7 +30,10 @@ class TruckFile {
   std::vector<TruckRecord> readTruckRecords(int first, int count);
   // Writes record n durably (synced to the disk); n = count + 1 appends. A
   // write that fails (a full or write-protected disk) leaves the file exactly
-  // as it was and raises 61, 70 or 57 with the system's text as detail. A
+  // as it was and raises 61, 70 or 57 with the system's text as detail. An
+  // append is cut back off when it fails; a rewrite in place writes the whole
+  // file anew beside it and renames it over, so it is all or nothing whatever
+  // the disk does (the file is then a new one, with the default permissions). A
   // number below 1 or above count + 1 (a hole) raises 63.
   void writeTruckRecord(const TruckRecord& record, int n);
   // Closes and opens the file again; when it cannot be opened, an open

@@ -261,11 +261,7 @@ TEST(LookUpSaveFailure, ShowsTheErrorKeepsTheFileAndLetsTheUserTryAgain) {
     FakePrinter printer;
     FaultyProgram program{folder.path(), printer};
     // Half the record reaches the disk before the write fails.
-    program.files().fail(Fault{.op = FileOp::writeAt,
-                               .nth = 1,
-                               .errorNumber = c.error,
-                               .name = "trucknum.dat",
-                               .bytesWrittenFirst = 50});
+    program.files().fail(Fault{.op = FileOp::writeAt, .nth = 1, .errorNumber = c.error, .name = "", .bytesWrittenFirst = 50});
     program.press("2<Enter>T100<Enter><F6>P<Enter>3.75<Enter>");
     const int beeps = program.terminal().beeps;
     program.press(c.keys);
@@ -300,7 +296,7 @@ TEST(LookUpSaveFailure, F9AfterAFailedSaveLeavesTheFileAsItWas) {
   folder.writeFile("trucknum.dat", before);
   FakePrinter printer;
   FaultyProgram program{folder.path(), printer};
-  program.files().failEvery(FileOp::sync, 61, "trucknum.dat");
+  program.files().failEvery(FileOp::sync, 61);
   program.press("2<Enter>T100<Enter><F6>P<Enter>3.75<Enter><F10>x<F8>x");
   EXPECT_EQ(program.textAt(2, 27, 26), "Press F6 to change a field");
   program.press("<F9>");

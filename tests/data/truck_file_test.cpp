@@ -146,16 +146,21 @@ TEST_F(TruckFileTest, FailedSaveLeavesTheFileAsItWas) {
 }
 
 TEST_F(TruckFileTest, FailingEachStepOfASaveInTurnLeavesTheFileAsItWas) {
-  const FileOp steps[] = {FileOp::size, FileOp::readAt, FileOp::writeAt, FileOp::sync};
+  // An append works on the file itself; a rewrite in place through a work
+  // file and a rename. Every step of either, on any file, is failed in turn.
+  const FileOp steps[] = {FileOp::open,   FileOp::size,   FileOp::readAt,    FileOp::writeAt,
+                          FileOp::sync,   FileOp::rename, FileOp::syncFolder};
   for (const int recordNumber : {3, 1}) {
-    // Learn the steps of a save that succeeds.
+    // Learn the steps of a save that succeeds, and what it leaves.
     folder.writeFile("trucknum.dat", twoRecords());
     std::map<FileOp, int> stepsTaken;
+    std::string after;
     {
       TruckFile file(files);
       files.resetCounts();
       file.writeTruckRecord(distinctRecord("NEW", 7), recordNumber);
-      for (const auto op : steps) stepsTaken[op] = files.count(op, "trucknum.dat");
+      for (const auto op : steps) stepsTaken[op] = files.count(op);
+      after = folder.readFile("trucknum.dat");
     }
     ASSERT_GE(stepsTaken[FileOp::writeAt], 1);
     ASSERT_GE(stepsTaken[FileOp::sync], 1);
@@ -163,13 +168,21 @@ TEST_F(TruckFileTest, FailingEachStepOfASaveInTurnLeavesTheFileAsItWas) {
       for (int nth = 1; nth <= stepsTaken[op]; ++nth) {
         folder.writeFile("trucknum.dat", twoRecords());
         TruckFile file(files);
-        files.failNth(op, nth, err::diskFull, "trucknum.dat");
+        files.failNth(op, nth, err::diskFull);
         const int raised = errorRaisedBy([&] { file.writeTruckRecord(distinctRecord("NEW", 7), recordNumber); });
         files.clearFaults();
         const std::string where = std::string(fileOpName(op)) + " #" + std::to_string(nth) + " of record " +
                                   std::to_string(recordNumber);
         EXPECT_EQ(raised, err::diskFull) << where;
-        EXPECT_EQ(folder.readFile("trucknum.dat"), twoRecords()) << where;
+        const std::string left = folder.readFile("trucknum.dat");
+        // Once the rename has put the new file in place, only making the
+        // folder durable and opening the new file can still fail: the file
+        // is then the new one, whole.
+        const bool afterTheRename = op == FileOp::syncFolder || (op == FileOp::open && nth == 2);
+        if (afterTheRename)
+          EXPECT_TRUE(left == twoRecords() || left == after) << where;
+        else
+          EXPECT_EQ(left, twoRecords()) << where;
       }
     }
   }

@@ -94,9 +94,6 @@ TEST_P(SaveSweep, EachFailingOperationIsNamedAndLeavesEveryFileWhole) {
 // included.
 TEST_P(SaveSweep, AWriteCutShortWithNoWriteAfterItLeavesEveryFileWhole) {
   const SavingPath& path = GetParam();
-  if (path.name.starts_with("Change"))
-    GTEST_SKIP() << "open fault: a record rewritten in place that the disk cuts short, and that it then "
-                    "does not let be put back, stays half old and half new";
   const Reference reference = referenceRun(path);
   for (const auto& [operation, total] : reference.operationsOn) {
     const auto& [op, name] = operation;

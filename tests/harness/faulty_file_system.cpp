@@ -34,6 +34,7 @@ class FaultyFile final : public File {
   FaultyFile(FaultyFileSystem& owner, std::string name, std::unique_ptr<File> inner)
       : owner_(owner), name_(std::move(name)), inner_(std::move(inner)) {}
 
+  bool writable() const override { return inner_->writable(); }
   std::uint64_t size() override {
     owner_.check(FileOp::size, name_);
     return inner_->size();
