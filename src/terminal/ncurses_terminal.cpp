@@ -216,6 +216,11 @@ struct NcursesTerminal::Impl {
   bool colour = false;
   bool brightColours = false;  // 16 colours of its own, not bold for 8-15
   short nextPair = 1;
+  // Pair 0 is light grey on black (the display's 7 on 0) where the terminal
+  // cannot give the model's colours all pairs of their own; otherwise it is
+  // the terminal's default colours and 7 on 0 has a pair like any other.
+  bool pairZeroIsGreyOnBlack = true;
+  cchar_t blank{};  // a cleared cell: a blank, light grey on black
   std::array<short, 16 * 8> pairs{};                  // 0: not yet allocated
   std::array<std::optional<Style>, 256> styles{};     // per attribute byte
 
@@ -231,7 +236,7 @@ struct NcursesTerminal::Impl {
   KeyDecoder decoder;
 
   short pairFor(int foreground, int background) {
-    if (foreground == 7 && background == 0) return 0;  // the default pair
+    if (foreground == 7 && background == 0 && pairZeroIsGreyOnBlack) return 0;
     short& pair = pairs[static_cast<std::size_t>(foreground * 8 + background)];
     if (pair == 0 && nextPair < COLOR_PAIRS && nextPair < 0x7FFF) {
       const auto fg = static_cast<short>(kTerminalColour[static_cast<std::size_t>(foreground & 7)] +
@@ -310,7 +315,7 @@ struct NcursesTerminal::Impl {
   }
 
   void drawNotice() {
-    wbkgdset(stdscr, ' ');
+    wbkgrndset(stdscr, &blank);
     werase(stdscr);
     const std::string message = "lodewise needs a terminal of at least 80 x 25; this one is " +
                                 std::to_string(COLS) + " x " + std::to_string(LINES) +
@@ -446,9 +451,25 @@ NcursesTerminal::NcursesTerminal() {
   impl->utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
   if (has_colors() && start_color() == OK) {
     impl->colour = true;
-    // Pair 0, the blank of a cleared screen, is light grey on black.
-    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     impl->brightColours = COLORS >= 16 && COLOR_PAIRS > 16 * 8;
+    // ncurses puts the terminal back to pair 0 at the end of every update,
+    // even one of a single typed character. With pair 0 the terminal's own
+    // colours that is op and sgr0 (14 bytes on an xterm); with pair 0 light
+    // grey on black, setting those two colours again comes on top (24). So
+    // pair 0 is left to the terminal wherever 7 on 0 can have a pair.
+    const int combinations = impl->brightColours ? 16 * 8 : 8 * 8;
+    if (COLOR_PAIRS > combinations && use_default_colors() == OK) {
+      impl->pairZeroIsGreyOnBlack = false;
+    } else {
+      assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    }
+  }
+  {
+    // The blank of a cleared screen (and of the notice) is light grey on black.
+    const Style style = impl->styleOf(0x07);
+    const wchar_t blankText[] = L" ";
+    setcchar(&impl->blank, blankText, style.attributes, style.pair, nullptr);
+    wbkgrndset(stdscr, &impl->blank);
   }
   impl->tooSmall = LINES < Screen::kRows || COLS < Screen::kColumns;
   impl_ = std::move(impl);

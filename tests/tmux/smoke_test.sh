@@ -45,7 +45,10 @@ menu_and_exit() {
   wait_until_styles_differ "1.Add new truck" "2.Look up truck" || return 1
   # The cursor stays where the menu left it: after the highlighted caption.
   [[ "$(lw_cursor)" == "45,11,1" ]] || { lw_fail "cursor at $(lw_cursor), wanted 45,11,1"; return 1; }
-  # Moving the bar sends the changed cells, not the whole screen again.
+  # Moving the bar sends the changed cells, not the whole screen again: four
+  # captions with their cursor moves and colours, each update ending with the
+  # colours put back (171 bytes with tmux's TERM, 191 with 8 colours, 129
+  # without colour; the whole menu is over 1700).
   lw_record_output
   lw_keys 3 Down
   wait_until_styles_differ "4.Delete a truck" "5.Exit program" || return 1
@@ -53,7 +56,7 @@ menu_and_exit() {
     { lw_fail "option 1 still highlighted after 3 and Down"; lw_screen -e >&2; return 1; }
   local sent
   sent=$(lw_recorded_bytes)
-  ((sent > 0 && sent < 600)) || { lw_fail "$sent bytes sent to move the bar twice"; return 1; }
+  ((sent > 0 && sent <= 230)) || { lw_fail "$sent bytes sent to move the bar twice"; return 1; }
   lw_keys 5 Enter
   exits_with 0
 }
