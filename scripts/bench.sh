@@ -16,7 +16,7 @@ if [[ "${1:-}" == --markdown ]]; then markdown=(--markdown); fi
 command -v python3 >/dev/null || { echo "python3 is needed for bench/process_bench.py" >&2; exit 2; }
 
 # -O2 as in the default build, so the figures are those of the program as
-# it is built for use (and GCC 12 warns falsely about std::string at -O3).
+# it is built for use.
 echo "== build (Release) in $build" >&2
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DLODEWISE_BENCH=ON -DLODEWISE_TESTS=OFF >/dev/null
