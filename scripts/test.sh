@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds lodewise and runs the whole test suite:
-# once in a normal build, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then every fuzz target for a bounded time.
-# Fails when any of them fails.
+# once in a normal build (then the whole-program benchmark figures of this
+# machine and every fuzz target for a bounded time), and once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Fails when any part fails.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$here/scripts/install-deps.sh"
 jobs="$(nproc)"
 
 echo "== build and test"
-cmake -S "$here" -B "$here/build" -G Ninja -DLODEWISE_WERROR=ON
+cmake -S "$here" -B "$here/build" -G Ninja -DLODEWISE_WERROR=ON -DLODEWISE_TESTS=ON
 cmake --build "$here/build" -j "$jobs"
 ctest --test-dir "$here/build" --output-on-failure -j "$jobs"
+
+echo "== figures of the whole program on this machine (bench/README.md explains them)"
+python3 "$here/bench/process_bench.py" "$here/build/lodewise"
+
+echo "== fuzzing: each target for a bounded time (clang, libFuzzer, ASan + UBSan)"
+"$here/scripts/fuzz.sh"
 
 echo "== build and test under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S "$here" -B "$here/build-asan" -G Ninja -DLODEWISE_WERROR=ON -DLODEWISE_SANITIZE=ON \
@@ -19,6 +25,3 @@ cmake -S "$here" -B "$here/build-asan" -G Ninja -DLODEWISE_WERROR=ON -DLODEWISE_
 cmake --build "$here/build-asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$here/build-asan" --output-on-failure -j "$jobs"
-
-echo "== fuzzing: each target for a bounded time (clang, libFuzzer, ASan + UBSan)"
-"$here/scripts/fuzz.sh"
