@@ -1,6 +1,6 @@
 #pragma once
 // Shared pieces of the in-process benchmarks: a folder of trucks on the real
-// disk, a file system held in memory, a terminal that ends a run at the first
+// disk, a terminal that ends a run at the first
 // wait for a key, and a printer that takes nothing.
 
 #include <map>
@@ -11,6 +11,7 @@
 #include "PRINT/printer_device.h"
 #include "console/terminal.h"
 #include "data/file_system.h"
+#include "data/memory_file_system.h"
 #include "data/truck_record.h"
 
 namespace lodewise::bench {
@@ -36,24 +37,6 @@ class ScratchFolder {
 
  private:
   std::string path_;
-};
-
-// Files kept in memory, so a benchmark measures the program's own work and
-// not the system calls under it.
-class MemoryFileSystem : public FileSystem {
- public:
-  std::unique_ptr<File> open(std::string_view name, OpenMode mode) override;
-  bool exists(std::string_view name) override;
-  void remove(std::string_view name) override;
-  void rename(std::string_view from, std::string_view to) override;
-  void syncFolder() override {}
-
-  // The bytes under a name (an empty file is made when there is none).
-  std::string& contents(std::string_view name);
-
- private:
-  // An open file keeps its bytes after a remove or a rename, as on POSIX.
-  std::map<std::string, std::shared_ptr<std::string>, std::less<>> files_;
 };
 
 // Thrown by EndAtFirstWait: the program has drawn what it draws before it

@@ -20,7 +20,7 @@ constexpr int kFleet = 1000;
 // scrambled order.
 void BM_LoadTruckIndex(benchmark::State& state) {
   MemoryFileSystem files;
-  files.contents(kTruckFileName) = fleetFile(kFleet);
+  files.put(kTruckFileName, fleetFile(kFleet));
   TruckFile file(files);
   TruckRecord work;
   for (auto _ : state) {
@@ -49,7 +49,7 @@ void BM_LoadTruckIndexFromDisk(benchmark::State& state) {
 BENCHMARK(BM_LoadTruckIndexFromDisk)->Unit(benchmark::kMicrosecond);
 
 TruckIndex loadedIndex(int count, MemoryFileSystem& files) {
-  files.contents(kTruckFileName) = fleetFile(count);
+  files.put(kTruckFileName, fleetFile(count));
   TruckFile file(files);
   TruckRecord work;
   TruckIndex index;

@@ -67,8 +67,8 @@ void BM_PurgeInMemory(benchmark::State& state) {
   bool ok = true;
   for (auto _ : state) {
     MemoryFileSystem files;
-    files.contents(kTruckFileName) = fleet;
-    files.contents(kDeletionListName) = marks;
+    files.put(kTruckFileName, fleet);
+    files.put(kDeletionListName, marks);
     state.SetIterationTime(timedPurge(files, step, ok));
     if (!ok) break;
   }

@@ -48,12 +48,12 @@ void BM_StartUpToMainMenuInMemory(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     MemoryFileSystem files;
-    files.contents(kTruckFileName) = fleet;
+    files.put(kTruckFileName, fleet);
     state.ResumeTiming();
     benchmark::DoNotOptimize(runToMainMenu(files));
   }
   MemoryFileSystem files;
-  files.contents(kTruckFileName) = fleet;
+  files.put(kTruckFileName, fleet);
   if (!runToMainMenu(files)) state.SkipWithError("the main menu was not drawn");
 }
 BENCHMARK(BM_StartUpToMainMenuInMemory)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -28,7 +28,7 @@
 #include "data/truck_file.h"
 #include "data/truck_index.h"
 #include "data/truck_record.h"
-#include "fuzz/memory_file_system.h"
+#include "data/memory_file_system.h"
 
 namespace lodewise::fuzz {
 

@@ -1,6 +1,6 @@
 #pragma once
-// A folder held in memory: the files the fuzz checks and the corpus test
-// give the readers of the data files, without a disk in the way. Contents
+// A folder held in memory: the fuzz checks and the benchmarks give the
+// readers of the data files their files without a disk in the way. Contents
 // are shared buffers, so a file opened before createNew or a rename keeps
 // seeing what it had, as an open file on the disk does.
 
@@ -11,7 +11,7 @@
 
 #include "data/file_system.h"
 
-namespace lodewise::fuzz {
+namespace lodewise {
 
 class MemoryFileSystem : public FileSystem {
  public:
@@ -30,4 +30,4 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::shared_ptr<std::string>, std::less<>> files_;
 };
 
-}  // namespace lodewise::fuzz
+}  // namespace lodewise

@@ -1,10 +1,10 @@
-#include "fuzz/memory_file_system.h"
+#include "data/memory_file_system.h"
 
 #include <algorithm>
 
 #include "console/error.h"
 
-namespace lodewise::fuzz {
+namespace lodewise {
 
 namespace {
 
@@ -34,6 +34,7 @@ class MemoryFile final : public File {
   }
 
   void sync() override {}
+  bool writable() const override { return writable_; }
 
  private:
   void requireWritable() const {
@@ -101,4 +102,4 @@ const std::string& MemoryFileSystem::content(std::string_view name) const {
   return *found->second;
 }
 
-}  // namespace lodewise::fuzz
+}  // namespace lodewise

@@ -1,25 +1,16 @@
 // The in-memory folder the fuzz checks read through must behave as the disk
 // does where the readers can tell, or the checks would prove nothing.
 
-#include "fuzz/memory_file_system.h"
+#include "data/memory_file_system.h"
 
 #include <gtest/gtest.h>
 
 #include "console/error.h"
 #include "data/file_system.h"
+#include "data_fixture.h"
 
-namespace lodewise::fuzz {
+namespace lodewise::testing {
 namespace {
-
-template <class F>
-int errorRaisedBy(F&& f) {
-  try {
-    f();
-  } catch (const ProgramError& error) {
-    return error.number();
-  }
-  return 0;
-}
 
 TEST(MemoryFileSystem, ReadsWritesAndGrowsWithZeros) {
   MemoryFileSystem files;
@@ -68,4 +59,4 @@ TEST(MemoryFileSystem, AFileOpenBeforeAReplacementKeepsItsContent) {
 }
 
 }  // namespace
-}  // namespace lodewise::fuzz
+}  // namespace lodewise::testing
