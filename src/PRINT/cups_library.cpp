@@ -12,12 +12,6 @@ namespace lodewise {
 
 namespace {
 
-[[noreturn]] void unavailable(std::string detail) {
-  ProgramError e(err::deviceUnavailable);
-  e.withDetail(std::move(detail));
-  throw e;
-}
-
 struct HandleCloser {
   void operator()(void* handle) const { ::dlclose(handle); }
 };
@@ -27,7 +21,7 @@ template <typename Function>
 void lookUp(void* handle, const std::string& library, const char* symbol, Function& slot) {
   void* address = ::dlsym(handle, symbol);
   if (address == nullptr)
-    unavailable(library + " has no function " + symbol + " (too old a libcups?)");
+    raiseError(err::deviceUnavailable, library + " has no function " + symbol + " (too old a libcups?)");
   slot = std::bit_cast<Function>(address);
 }
 
@@ -38,8 +32,9 @@ CupsLibrary CupsLibrary::load(const std::string& name) {
   Handle handle(::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL));
   if (!handle) {
     const char* cause = ::dlerror();
-    unavailable(std::string("cannot load ") + name + " (the printing library, package libcups2): " +
-                (cause ? cause : "unknown cause"));
+    raiseError(err::deviceUnavailable, std::string("cannot load ") + name +
+                                           " (the printing library, package libcups2): " +
+                                           (cause ? cause : "unknown cause"));
   }
   CupsLibrary library;
 #define LODEWISE_CUPS_LOOK_UP(function) lookUp(handle.get(), name, #function, library.function)

@@ -18,12 +18,6 @@ namespace {
 constexpr const char* kReportFormat = CUPS_FORMAT_TEXT ";charset=utf-8";
 constexpr const char* kJobTitle = "lodewise truck analysis";
 
-[[noreturn]] void raiseWithDetail(int error, std::string detail) {
-  ProgramError e(error);
-  e.withDetail(std::move(detail));
-  throw e;
-}
-
 std::string lastCupsError(const CupsLibrary& cups) {
   const char* text = cups.cupsLastErrorString();
   return text ? text : "";
@@ -53,8 +47,8 @@ class Connection {
     if (!http_) {
       const int cause = errno;
       const bool tooSlow = cause == ETIMEDOUT || std::chrono::steady_clock::now() - start >= timeout;
-      raiseWithDetail(tooSlow ? err::deviceTimeout : err::deviceUnavailable,
-                      std::string("cannot reach the print server ") + cups.cupsServer());
+      raiseError(tooSlow ? err::deviceTimeout : err::deviceUnavailable,
+                 std::string("cannot reach the print server ") + cups.cupsServer());
     }
     cups.httpSetTimeout(http_, std::chrono::duration<double>(timeout).count(), &Connection::giveUp, this);
   }
@@ -68,7 +62,7 @@ class Connection {
 
   // A failed request: 24 when the server went quiet, otherwise `error`.
   [[noreturn]] void fail(int error) const {
-    raiseWithDetail(timedOut_ ? err::deviceTimeout : error, lastCupsError(cups_));
+    raiseError(timedOut_ ? err::deviceTimeout : error, lastCupsError(cups_));
   }
 
  private:
@@ -151,8 +145,8 @@ void CupsPrinter::beginReport() {
   Connection connection(cups, timeout_);
   DestPtr dest = findDestination(connection, {}, {});
   if (const int condition = conditionOf(cups, *dest)) {
-    raiseWithDetail(condition, std::string(dest->name) + ": " +
-                                   std::string(option(cups, *dest, "printer-state-reasons")));
+    raiseError(condition,
+               std::string(dest->name) + ": " + std::string(option(cups, *dest, "printer-state-reasons")));
   }
   destination_ = dest->name;
   instance_ = dest->instance ? dest->instance : "";
@@ -189,7 +183,7 @@ void CupsPrinter::endReport() {
     const std::string cause = lastCupsError(cups);
     // A job without its document would only block the queue.
     if (!connection.timedOut()) cups.cupsCancelDestJob(connection.http(), dest.get(), job);
-    raiseWithDetail(connection.timedOut() ? err::deviceTimeout : err::deviceIoError, cause);
+    raiseError(connection.timedOut() ? err::deviceTimeout : err::deviceIoError, cause);
   }
   abandonReport();
 }

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdio>
-#include <utility>
 
 namespace lodewise {
 
@@ -52,5 +51,11 @@ std::string ProgramError::location() const {
 const char* ProgramError::what() const noexcept { return errorText(number_).data(); }
 
 void raiseError(int number, SourcePlace where) { throw ProgramError(number, where); }
+
+void raiseError(int number, std::string detail, SourcePlace where) {
+  ProgramError error(number, where);
+  error.withDetail(std::move(detail));
+  throw error;
+}
 
 }  // namespace lodewise

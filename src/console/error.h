@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace lodewise {
 
@@ -83,6 +84,8 @@ class ProgramError : public std::exception {
 };
 
 [[noreturn]] void raiseError(int number, SourcePlace where = SourcePlace::current());
+// The same with the detail that names the cause.
+[[noreturn]] void raiseError(int number, std::string detail, SourcePlace where = SourcePlace::current());
 
 // Runs f as code of the given module: an error that leaves f unclaimed is
 // attributed to that module, so the fatal report names where it arose.

@@ -38,11 +38,7 @@ class MemoryFile final : public File {
 
  private:
   void requireWritable() const {
-    if (!writable_) {
-      ProgramError error(err::permissionDenied);
-      error.withDetail("the file is open for reading only");
-      throw error;
-    }
+    if (!writable_) raiseError(err::permissionDenied, "the file is open for reading only");
   }
 
   std::shared_ptr<std::string> bytes_;
@@ -50,9 +46,7 @@ class MemoryFile final : public File {
 };
 
 [[noreturn]] void raiseMissing(std::string_view name) {
-  ProgramError error(err::fileNotFound);
-  error.withDetail(std::string(name) + ": No such file or directory");
-  throw error;
+  raiseError(err::fileNotFound, std::string(name) + ": No such file or directory");
 }
 
 }  // namespace

@@ -41,19 +41,10 @@ int errorNumberForErrno(int errnoValue) {
 }
 
 void raiseSystemError(int errnoValue, SourcePlace where) {
-  ProgramError error(errorNumberForErrno(errnoValue), where);
-  error.withDetail(std::strerror(errnoValue));
-  throw error;
+  raiseError(errorNumberForErrno(errnoValue), std::strerror(errnoValue), where);
 }
 
 namespace {
-
-[[noreturn]] void raiseWithDetail(int number, std::string detail,
-                                  SourcePlace where = SourcePlace::current()) {
-  ProgramError error(number, where);
-  error.withDetail(std::move(detail));
-  throw error;
-}
 
 // Offsets beyond what off_t can address are as good as a full disk.
 off_t toOffset(std::uint64_t offset, std::size_t length) {
@@ -126,7 +117,7 @@ class PosixFile final : public File {
 
  private:
   void requireWritable() const {
-    if (!writable_) raiseWithDetail(err::permissionDenied, "the file is open for reading only");
+    if (!writable_) raiseError(err::permissionDenied, "the file is open for reading only");
   }
 
   int fd_;
@@ -150,7 +141,7 @@ int openRegularFile(const std::string& path, int flags) {
   if (!S_ISREG(status.st_mode)) {
     ::close(fd);
     if (S_ISDIR(status.st_mode)) raiseSystemError(EISDIR);
-    raiseWithDetail(err::pathFileAccessError, "not a regular file");
+    raiseError(err::pathFileAccessError, "not a regular file");
   }
   const int statusFlags = ::fcntl(fd, F_GETFL);
   if (statusFlags >= 0) ::fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK);
