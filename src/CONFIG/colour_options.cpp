@@ -242,10 +242,9 @@ EnterOutcome changeColour(Session& session, ColourVisit& visit, const ColourOpti
 
 void removeIfThere(FileSystem& files, std::string_view name) {
   // A work file that cannot be removed is harmless: the next visit overwrites it.
-  try {
+  bestEffort([&] {
     if (files.exists(name)) files.remove(name);
-  } catch (const ProgramError&) {
-  }
+  });
 }
 
 void removeWorkFiles(FileSystem& files) {

@@ -22,14 +22,6 @@ float asSingle(double value) {
   return static_cast<float>(value);
 }
 
-template <class F>
-void bestEffort(F&& step) {
-  try {
-    step();
-  } catch (const ProgramError&) {
-  }
-}
-
 }  // namespace
 
 void appendDeletionMark(FileSystem& files, int recordNumber) {

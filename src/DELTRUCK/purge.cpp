@@ -12,14 +12,6 @@ namespace {
 
 constexpr std::string_view kModule = "DELTRUCK";
 
-template <class F>
-void bestEffort(F&& step) {
-  try {
-    step();
-  } catch (const ProgramError&) {
-  }
-}
-
 // The records that stay, in their order, as the bytes of the new file. Each
 // record passes through the work area, as every reader of the file does.
 std::string keptRecords(Session& session, const std::vector<bool>& marked, int count, int& kept) {

@@ -99,4 +99,15 @@ decltype(auto) inModule(std::string_view module, F&& f) {
   }
 }
 
+// Runs a step whose failure is not to be reported: tidying up, or putting
+// things back while an earlier error is on its way up. A ProgramError it
+// raises is dropped; anything else passes.
+template <class F>
+void bestEffort(F&& step) {
+  try {
+    step();
+  } catch (const ProgramError&) {
+  }
+}
+
 }  // namespace lodewise

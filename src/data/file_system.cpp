@@ -36,10 +36,9 @@ void writeWholeFile(FileSystem& files, std::string_view name, std::string_view b
     }
     files.rename(work, name);
   } catch (const ProgramError&) {
-    try {
+    bestEffort([&] {
       if (files.exists(work)) files.remove(work);
-    } catch (const ProgramError&) {
-    }
+    });
     throw;
   }
   files.syncFolder();
@@ -65,12 +64,11 @@ void writeAllOrNothing(File& file, std::uint64_t offset, std::string_view bytes)
   } catch (const ProgramError&) {
     // Put the file back as it was, as far as it lets us; the first error is
     // the one to report, so a failure while restoring is not.
-    try {
+    bestEffort([&] {
       if (!oldBytes.empty()) file.writeAt(offset, oldBytes);
       if (file.size() != oldSize) file.truncate(oldSize);
       file.sync();
-    } catch (const ProgramError&) {
-    }
+    });
     throw;
   }
 }

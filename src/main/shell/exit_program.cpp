@@ -19,15 +19,6 @@ constexpr std::string_view kQuestion = "Delete marked records (y/n)";
 constexpr int kPleaseWaitColumn = 22;
 constexpr std::string_view kPleaseWait = "Deleting marked records, please wait";
 
-// The exit goes on whatever fails: a step that raises is skipped.
-template <class F>
-void skippingErrors(F&& step) {
-  try {
-    step();
-  } catch (const ProgramError&) {
-  }
-}
-
 // Y or N, in either case; every other key leaves the question waiting.
 bool askToDelete(Session& session) {
   session.useOptionBarColours();
@@ -81,12 +72,13 @@ void exitProgram(Session& session) {
   if (firstDeletionMark(session.files) != 0) {
     if (askToDelete(session)) keepMarks = !purge(session);
   }
+  // The exit goes on whatever fails: a step that raises is skipped.
   if (!keepMarks) {
-    skippingErrors([&] {
+    bestEffort([&] {
       if (session.files.exists(kDeletionListName)) session.files.remove(kDeletionListName);
     });
   }
-  skippingErrors([&] {
+  bestEffort([&] {
     session.console.setColours(15, 0);
     session.console.clearTextWindow();
   });
