@@ -57,6 +57,12 @@ void appendUtf8(std::string& out, char32_t c) {
 
 char32_t toUnicode(std::uint8_t b) { return kUnicode[b]; }
 
+std::uint8_t highByteFor(char32_t c) {
+  for (std::size_t b = 128; b < kUnicode.size(); ++b)
+    if (kUnicode[b] == c) return static_cast<std::uint8_t>(b);
+  return 0;
+}
+
 std::string fromUtf8(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
@@ -74,13 +80,8 @@ std::string fromUtf8(std::string_view utf8) {
       out.push_back(static_cast<char>(c));
       continue;
     }
-    char byte = '?';
-    for (int b = 128; b < 256; ++b)
-      if (kUnicode[static_cast<std::size_t>(b)] == c) {
-        byte = static_cast<char>(b);
-        break;
-      }
-    out.push_back(byte);
+    const std::uint8_t byte = highByteFor(c);
+    out.push_back(byte != 0 ? static_cast<char>(byte) : '?');
   }
   return out;
 }

@@ -12,6 +12,10 @@ namespace lodewise::cp437 {
 // The Unicode character that code page 437 byte b shows.
 char32_t toUnicode(std::uint8_t b);
 
+// The byte from 128 to 255 that shows Unicode character c, or 0 when none
+// does. (The characters below 128 are bytes of their own.)
+std::uint8_t highByteFor(char32_t c);
+
 // Code page 437 bytes of a UTF-8 text; a character the code page lacks becomes '?'.
 std::string fromUtf8(std::string_view utf8);
 

@@ -1,7 +1,5 @@
 #include "console/key_decoder.h"
 
-#include <array>
-
 #include "console/cp437.h"
 #include "console/keys.h"
 
@@ -12,18 +10,6 @@ namespace {
 constexpr std::uint8_t kEsc = 0x1B;
 // No key sends more parameter bytes than this; a longer sequence is not a key.
 constexpr std::size_t kMaxParams = 16;
-
-// The code page 437 byte (128-255) that shows Unicode character c, or 0.
-std::uint8_t cp437Byte(char32_t c) {
-  static const std::array<char32_t, 128> upper = [] {
-    std::array<char32_t, 128> table{};
-    for (int b = 128; b < 256; ++b) table[b - 128] = cp437::toUnicode(static_cast<std::uint8_t>(b));
-    return table;
-  }();
-  for (std::size_t i = 0; i < upper.size(); ++i)
-    if (upper[i] == c) return static_cast<std::uint8_t>(128 + i);
-  return 0;
-}
 
 // The scan code of function key n (1-10).
 char functionKeyScan(int n) { return static_cast<char>(keys::kF1Scan + (n - 1)); }
@@ -265,7 +251,7 @@ void KeyDecoder::utf8(std::uint8_t byte, Millis now) {
   if (--continuations_ > 0) return;
   reset();
   if (discardCharacter_) return;
-  if (const std::uint8_t b = cp437Byte(codePoint_); b != 0) emit(std::string{static_cast<char>(b)});
+  if (const std::uint8_t b = cp437::highByteFor(codePoint_); b != 0) emit(std::string{static_cast<char>(b)});
 }
 
 }  // namespace lodewise
