@@ -81,17 +81,7 @@ void ColourFile::writeColourScheme(const ColourScheme& scheme) {
   writeAllOrNothing(*file_, 0, bytes);
 }
 
-void ColourFile::reopen() {
-  // As TruckFile::reopen: the handle we have is kept when no fresh one can be had.
-  std::unique_ptr<File> fresh;
-  try {
-    fresh = openRecordFile(files_, name_);
-  } catch (const ProgramError&) {
-    if (!file_) throw;
-    return;
-  }
-  file_ = std::move(fresh);
-}
+void ColourFile::reopen() { reopenRecordFile(files_, name_, file_); }
 
 void ColourFile::close() { file_.reset(); }
 

@@ -82,4 +82,15 @@ std::unique_ptr<File> openRecordFile(FileSystem& files, std::string_view name) {
   return files.open(name, OpenMode::readOnly);
 }
 
+void reopenRecordFile(FileSystem& files, std::string_view name, std::unique_ptr<File>& file) {
+  std::unique_ptr<File> fresh;
+  try {
+    fresh = openRecordFile(files, name);
+  } catch (const ProgramError&) {
+    if (!file) throw;
+    return;
+  }
+  file = std::move(fresh);
+}
+
 }  // namespace lodewise

@@ -79,5 +79,10 @@ void writeAllOrNothing(File& file, std::uint64_t offset, std::string_view bytes)
 // can still be shown; its writes then raise 70. A missing file that cannot
 // be created raises 70 (or the error of the cause).
 std::unique_ptr<File> openRecordFile(FileSystem& files, std::string_view name);
+// Opens such a file afresh into `file`, the fresh handle before the old one
+// goes: when none can be had (no file handles left, say), the one there is
+// kept, and what was written through it is already on the disk, so the run
+// goes on with it. The error rises only when there is no handle at all.
+void reopenRecordFile(FileSystem& files, std::string_view name, std::unique_ptr<File>& file);
 
 }  // namespace lodewise

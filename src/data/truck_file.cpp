@@ -65,19 +65,7 @@ void TruckFile::writeTruckRecord(const TruckRecord& record, int n) {
   file_ = openRecordFile(files_, name_);
 }
 
-void TruckFile::reopen() {
-  // A fresh handle before the old one goes: when none can be had (no file
-  // handles left, say), the one we have still works, and what was written
-  // through it is already on the disk, so the run goes on with it.
-  std::unique_ptr<File> fresh;
-  try {
-    fresh = openRecordFile(files_, name_);
-  } catch (const ProgramError&) {
-    if (!file_) throw;
-    return;
-  }
-  file_ = std::move(fresh);
-}
+void TruckFile::reopen() { reopenRecordFile(files_, name_, file_); }
 
 void TruckFile::close() { file_.reset(); }
 
