@@ -67,7 +67,6 @@ void runMainMenu(Session& session, const MenuDispatch& dispatch) {
     session.readColourScheme();
     session.useSelectionBarColours();
     showCaption(session, 1);
-    std::string menuChoice = "1";
     int menuPosition = 1;
 
     for (;;) {
@@ -81,12 +80,11 @@ void runMainMenu(Session& session, const MenuDispatch& dispatch) {
         chosen = menuPosition == 1 ? 5 : menuPosition - 1;
       } else if (key == keys::enter) {
         session.useNormalColours();
-        dispatch(menuChoice);
+        dispatch(std::string(1, static_cast<char>('0' + menuPosition)));
         break;
       }
       if (chosen != 0) {
         menuPosition = chosen;
-        menuChoice = std::string(1, static_cast<char>('0' + chosen));
         selectOption(session, chosen);
       }
     }
