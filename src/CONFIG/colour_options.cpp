@@ -192,14 +192,7 @@ void beginVisit(Session& session, ColourVisit& visit) {
   } catch (const ProgramError& error) {
     showFileProblem(session, "CONFIG.BAK could not be made", error);
   }
-  if (readChangeCount(session.files) != 1) {
-    try {
-      writeChangeCount(session.files, 1);
-    } catch (const ProgramError& error) {
-      visit.countFileCurrent = false;
-      showFileProblem(session, "count.dat could not be written", error);
-    }
-  }
+  if (readChangeCount(session.files) != 1) storeChangeCount(session, visit, 1);
 }
 
 void refuseColour(Session& session, const RefusedColourMessage& message) {
