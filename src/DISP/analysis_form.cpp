@@ -1,7 +1,6 @@
 #include "DISP/analysis_form.h"
 
 #include <algorithm>
-
 #include <array>
 #include <cmath>
 

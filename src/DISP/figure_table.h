@@ -4,7 +4,6 @@
 // the change screen picks them by code; the form prints them at their place.
 
 #include <array>
-#include <optional>
 #include <string_view>
 
 #include "data/truck_record.h"

@@ -1,7 +1,6 @@
 #include "DOMATH/compute_analysis.h"
 
 #include <cmath>
-#include <limits>
 
 #include "console/error.h"
 

@@ -1,12 +1,10 @@
 #include "MODIFY/change_field.h"
 
-#include <algorithm>
 #include <string>
 
 #include "DISP/analysis_form.h"
 #include "DISP/figure_table.h"
 #include "TEXTEDIT/answer_editor.h"
-#include "console/number_text.h"
 #include "main/entry/miles_check.h"
 #include "main/entry/numeric_entry.h"
 

@@ -3,7 +3,6 @@
 // extended key is the byte 0 followed by its scan code.
 
 #include <string>
-#include <string_view>
 
 namespace lodewise::keys {
 

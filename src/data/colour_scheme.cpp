@@ -1,5 +1,7 @@
 #include "data/colour_scheme.h"
 
+#include <array>
+
 #include "console/error.h"
 
 namespace lodewise {

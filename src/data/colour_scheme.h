@@ -1,7 +1,6 @@
 #pragma once
 // The ten screen colours in five pairs, the one record of config.dat.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
 // The real file system: files of one folder, through POSIX calls.
 
-#include "console/error.h"
 #include <string>
 
+#include "console/error.h"
 #include "data/file_system.h"
 
 namespace lodewise {

@@ -1,6 +1,5 @@
 #include "main/entry/new_truck_entry.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -11,7 +10,6 @@
 #include "TEXTEDIT/answer_editor.h"
 #include "console/error.h"
 #include "console/keys.h"
-#include "console/number_text.h"
 #include "main/entry/miles_check.h"
 #include "main/entry/numeric_entry.h"
 
