@@ -45,7 +45,7 @@ class Console {
   // Waits for a key and returns one byte; an extended key's scan code is kept
   // and returned by the next call at once.
   char waitKey();
-  // Polls until a key arrives and returns its whole code.
+  // Waits for a key (using no CPU) and returns its whole code.
   std::string nextKey();
 
   void beep() { terminal_.beep(); }

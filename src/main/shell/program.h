@@ -16,7 +16,9 @@ inline constexpr int kFolderInUseStatus = 3;
 
 struct RunOutcome {
   int exitStatus = 0;
-  // The first line of the fatal error report, empty after a normal exit.
+  // What main writes to standard error: the first line of the fatal error
+  // report, or why the run was refused (another copy holds the folder).
+  // Empty after a normal exit.
   std::string fatalReport;
 };
 
