@@ -75,7 +75,6 @@ void editField(Session& session, std::string& answer, std::string& lastKey) {
   console.moveCursor(answerFieldRow, answerFieldColumn, 1, 7);
 
   for (;;) {
-    lastKey.clear();
     lastKey = console.nextKey();
     if (field.position == 0) field.position = 1;
     int column = console.screen().rawCursorColumn();
