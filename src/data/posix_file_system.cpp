@@ -193,8 +193,7 @@ PosixFileSystem::~PosixFileSystem() {
 
 bool PosixFileSystem::lockFolder() {
   if (lockDescriptor_ >= 0) return true;
-  const int fd = ::open(folder_.empty() ? "." : folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) raiseSystemError(errno);
+  const int fd = openFolder();
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int cause = errno;
     ::close(fd);
@@ -203,6 +202,12 @@ bool PosixFileSystem::lockFolder() {
   }
   lockDescriptor_ = fd;
   return true;
+}
+
+int PosixFileSystem::openFolder() const {
+  const int fd = ::open(folder_.empty() ? "." : folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) raiseSystemError(errno);
+  return fd;
 }
 
 std::string PosixFileSystem::path(std::string_view name) const {
@@ -239,8 +244,7 @@ void PosixFileSystem::rename(std::string_view from, std::string_view to) {
 }
 
 void PosixFileSystem::syncFolder() {
-  const int fd = ::open(folder_.empty() ? "." : folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) raiseSystemError(errno);
+  const int fd = openFolder();
   int result;
   do {
     result = ::fsync(fd);

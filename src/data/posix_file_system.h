@@ -31,6 +31,8 @@ class PosixFileSystem : public FileSystem {
 
  private:
   std::string path(std::string_view name) const;
+  // A descriptor of the folder itself, for fsync and flock.
+  int openFolder() const;
   std::string folder_;
   int lockDescriptor_ = -1;
 };
