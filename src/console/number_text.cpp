@@ -108,6 +108,7 @@ std::string unsignedText(const DigitString& d) {
 
 bool isSkipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 int hexValue(char c) {
   if (isDigit(c)) return c - '0';
@@ -184,12 +185,8 @@ double parseNumber(std::string_view typed) {
       const char c = text[i];
       if (isDigit(c)) {
         anyDigit = true;
-        if (c == '0' && digits.empty()) {
-          if (seenPoint) --scale;
-        } else {
-          digits.push_back(c);
-          if (seenPoint) --scale;
-        }
+        if (c != '0' || !digits.empty()) digits.push_back(c);
+        if (seenPoint) --scale;
       } else if (c == '.' && !seenPoint) {
         seenPoint = true;
       } else {
@@ -231,10 +228,6 @@ double roundToWhole(double value) {
   if (fraction > 0.5) return down + 1;
   return std::fmod(down, 2.0) == 0 ? down : down + 1;
 }
-
-namespace {
-bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
-}  // namespace
 
 double FileNumberReader::readFileNumber() {
   while (position_ < text_.size() && (text_[position_] == ' ' || isLineEnd(text_[position_])))
