@@ -1,6 +1,5 @@
 #include "DISP/analysis_form.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -209,7 +208,7 @@ void showFormMessage(Session& session, std::string_view message) {
   // under it has its ┬ at column 47.
   constexpr int kMessageRoom = 73;
   constexpr int kBorderTeeColumn = 47;
-  const auto shown = message.substr(0, std::min<std::size_t>(message.size(), kMessageRoom));
+  const std::string_view shown = message.substr(0, kMessageRoom);
   session.useOptionBarColours();
   session.writeAt(kMessageRow, kMessageColumn, shown);
   session.console.nextKey();
