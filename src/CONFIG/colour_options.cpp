@@ -33,8 +33,18 @@ constexpr std::array<ColourOption, 10> kOptions{{
     {'0', 14, "0.Answer field background", &ColourScheme::answerFieldBackground, 7, &kRefusedBackground},
 }};
 
-// "Light blue" has its B highlighted in capitals although the name is
-// written with a small one.
+struct ColourCode {
+  std::string_view code;  // upper case, as typed answers are compared
+  int number;
+  std::string_view name;
+  // The code's letters as they are highlighted over the name, and where.
+  std::string_view highlight;
+  int row;
+  int column;
+};
+
+// The sixteen codes in the order they are compared. "Light blue" has its B
+// highlighted in capitals although the name is written with a small one.
 constexpr std::array<ColourCode, 16> kCodes{{
     {"A", 0, "Black", "a", 17, 12},
     {"U", 1, "Blue", "u", 17, 18},
@@ -316,7 +326,6 @@ std::optional<std::size_t> optionOfKey(char key) {
 }  // namespace
 
 std::span<const ColourOption> colourOptions() { return kOptions; }
-std::span<const ColourCode> colourCodes() { return kCodes; }
 
 void resetColourChangeCount(Session& session) {
   inModule(kModule, [&] {

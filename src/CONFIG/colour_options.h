@@ -36,20 +36,8 @@ struct ColourOption {
   const RefusedColourMessage* refused;
 };
 
-struct ColourCode {
-  std::string_view code;  // upper case, as typed answers are compared
-  int number;
-  std::string_view name;
-  // The code's letters as they are highlighted over the name, and where.
-  std::string_view highlight;
-  int row;
-  int column;
-};
-
 // The ten options in screen order (1, 2, ... 9, 0 from row 5 down).
 std::span<const ColourOption> colourOptions();
-// The sixteen codes in the order they are compared.
-std::span<const ColourCode> colourCodes();
 
 // What colourCodeToNumber gives for an answer that is no code: above both
 // limits, so it is always refused.
