@@ -12,6 +12,7 @@
 #include "data/colour_scheme.h"
 #include "data/posix_file_system.h"
 #include "data/truck_record.h"
+#include "harness/screen_expectations.h"
 #include "harness/fake_printer.h"
 #include "harness/faulty_file_system.h"
 #include "harness/faulty_program.h"
@@ -57,13 +58,6 @@ inline std::string contentOr(const TempFolder& folder, std::string_view name, st
 }
 
 inline ColourScheme scheme() { return defaultColourScheme(); }
-inline std::pair<int, int> normalColours() { return {scheme().foreground, scheme().background}; }
-inline std::pair<int, int> optionBarColours() {
-  return {scheme().optionBarForeground, scheme().optionBarBackground};
-}
-inline std::pair<int, int> selectionBarColours() {
-  return {scheme().selectionBarForeground, scheme().selectionBarBackground};
-}
 
 inline constexpr std::string_view kTruckPrompt = "Enter a truck number or F10 to quit:";
 inline constexpr std::string_view kNotFound = "┤Truck not found enter another number├";

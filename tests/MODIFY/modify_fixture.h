@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "harness/screen_expectations.h"
 #include "harness/worked_example.h"
 #include "console/console.h"
 #include "console/cp437.h"
@@ -65,25 +66,6 @@ inline std::string withoutRecord(std::string file, int n) {
   return file.erase(static_cast<std::size_t>(n - 1) * TruckRecord::kSize, TruckRecord::kSize);
 }
 
-inline std::pair<int, int> answerColours() {
-  const ColourScheme s = defaultColourScheme();
-  return {s.answerFieldForeground, s.answerFieldBackground};
-}
-inline std::pair<int, int> optionBarColours() {
-  const ColourScheme s = defaultColourScheme();
-  return {s.optionBarForeground, s.optionBarBackground};
-}
-inline std::pair<int, int> normalColours() {
-  const ColourScheme s = defaultColourScheme();
-  return {s.foreground, s.background};
-}
-
-// The inner border line under the message position, columns 7-72.
-inline const std::string kBorderUnderMessage = [] {
-  std::string line;
-  for (int c = 7; c <= 72; ++c) line += c == 47 ? "┬" : "─";
-  return line;
-}();
 
 // The program over the standard truck file.
 class LookUpTest : public ::testing::Test {

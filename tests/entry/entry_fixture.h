@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "harness/screen_expectations.h"
 #include "harness/worked_example.h"
 #include "DISP/figure_table.h"
 #include "console/console.h"
@@ -62,25 +63,6 @@ inline std::string truckFileOf(int count) {
   return file;
 }
 
-inline std::pair<int, int> answerColours() {
-  const ColourScheme s = defaultColourScheme();
-  return {s.answerFieldForeground, s.answerFieldBackground};
-}
-inline std::pair<int, int> optionBarColours() {
-  const ColourScheme s = defaultColourScheme();
-  return {s.optionBarForeground, s.optionBarBackground};
-}
-inline std::pair<int, int> normalColours() {
-  const ColourScheme s = defaultColourScheme();
-  return {s.foreground, s.background};
-}
-
-// The inner border line under the message position, columns 7-72.
-inline const std::string kBorderUnderMessage = [] {
-  std::string line;
-  for (int c = 7; c <= 72; ++c) line += c == 47 ? "┬" : "─";
-  return line;
-}();
 
 inline constexpr std::string_view kNumberPrompt = "Enter a truck number or F10 to quit:";
 inline constexpr std::string_view kChoiceLine = "Select a choice from below";

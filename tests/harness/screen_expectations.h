@@ -1,0 +1,42 @@
+#pragma once
+// What tests expect on the screen when config.dat gives no colours: the
+// default scheme's five pairs as (foreground, background), and the form's
+// inner border line under the message position.
+
+#include <string>
+#include <utility>
+
+#include "data/colour_scheme.h"
+
+namespace lodewise::testing {
+
+inline std::pair<int, int> normalColours() {
+  const ColourScheme s = defaultColourScheme();
+  return {s.foreground, s.background};
+}
+inline std::pair<int, int> selectionBarColours() {
+  const ColourScheme s = defaultColourScheme();
+  return {s.selectionBarForeground, s.selectionBarBackground};
+}
+inline std::pair<int, int> optionBarColours() {
+  const ColourScheme s = defaultColourScheme();
+  return {s.optionBarForeground, s.optionBarBackground};
+}
+inline std::pair<int, int> letterHighlightColours() {
+  const ColourScheme s = defaultColourScheme();
+  return {s.letterHighlightForeground, s.letterHighlightBackground};
+}
+inline std::pair<int, int> answerColours() {
+  const ColourScheme s = defaultColourScheme();
+  return {s.answerFieldForeground, s.answerFieldBackground};
+}
+
+// The inner border line of the analysis form under the message position,
+// columns 7-72 of row 4, with its ┬ at column 47.
+inline const std::string kBorderUnderMessage = [] {
+  std::string line;
+  for (int c = 7; c <= 72; ++c) line += c == 47 ? "┬" : "─";
+  return line;
+}();
+
+}  // namespace lodewise::testing
