@@ -6,19 +6,13 @@
 #include <string>
 
 #include "console/error.h"
+#include "harness/error_raised_by.h"
 #include "console/number_text.h"
 
 namespace lodewise {
 namespace {
 
-int errorRaisedBy(const auto& f) {
-  try {
-    f();
-  } catch (const ProgramError& error) {
-    return error.number();
-  }
-  return 0;
-}
+using testing::errorRaisedBy;
 
 // A hexadecimal or octal number long enough to pass the largest double gave
 // an infinity, where a decimal one raises the overflow; a damaged del.dat

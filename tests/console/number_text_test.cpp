@@ -8,22 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "harness/error_raised_by.h"
 #include "console/error.h"
 #include "console/screen.h"
 
 namespace lodewise {
 namespace {
 
-// The error number f raises, or 0 when it returns normally.
-template <class F>
-int errorRaisedBy(F&& f) {
-  try {
-    f();
-  } catch (const ProgramError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testing::errorRaisedBy;
 
 struct FormatCase {
   const char* name;

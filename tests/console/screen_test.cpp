@@ -5,20 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "harness/error_raised_by.h"
 #include "console/error.h"
 
 namespace lodewise {
 namespace {
 
-template <class F>
-int errorRaisedBy(F&& f) {
-  try {
-    f();
-  } catch (const ProgramError& e) {
-    return e.number();
-  }
-  return 0;
-}
+using testing::errorRaisedBy;
 
 // Distinct bytes, so a misplaced or reordered byte shows.
 std::string letters(int length, char first = 'a') {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "harness/error_raised_by.h"
 #include "console/error.h"
 #include "data/posix_file_system.h"
 #include "data/truck_record.h"
@@ -32,17 +33,6 @@ inline TruckRecord distinctRecord(std::string_view number, float base = 1.0f) {
   }
   record.annualFuelCost = value;
   return record;
-}
-
-// The number of the ProgramError that f raises; 0 when it raises none.
-template <class F>
-int errorRaisedBy(F&& f) {
-  try {
-    f();
-  } catch (const ProgramError& error) {
-    return error.number();
-  }
-  return 0;
 }
 
 }  // namespace lodewise::testing
