@@ -77,7 +77,7 @@ void showMarked(Session& session, const std::string& truckNumber) {
 
 // In place of the confirmation, so it is cleared with it by the next answer.
 void showNotMarked(Session& session, const std::string& truckNumber, const ProgramError& error) {
-  std::string message = "Truck " + truckNumber + " NOT marked: " + std::string{errorText(error.number())};
+  std::string message = "Truck " + truckNumber + " NOT marked: " + error.message();
   message.resize(std::min<std::size_t>(message.size(), kConfirmBlanks));
   session.console.beep();
   session.useOptionBarColours();
@@ -87,6 +87,8 @@ void showNotMarked(Session& session, const std::string& truckNumber, const Progr
 
 void markTruck(Session& session, const std::string& truckNumber, int recordNumber) {
   try {
+    // A mark is only worth making when the purge at the exit can act on it.
+    session.truckFile.dataFile().requireSaveable();
     appendDeletionMark(session.files, recordNumber);
   } catch (const ProgramError& error) {
     showNotMarked(session, truckNumber, error);

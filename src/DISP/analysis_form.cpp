@@ -206,9 +206,8 @@ void showTruckNumber(Session& session, std::string_view truckNumber) {
 void showFormMessage(Session& session, std::string_view message) {
   // The message position runs to the frame at column 80; the border line
   // under it has its ┬ at column 47.
-  constexpr int kMessageRoom = 73;
   constexpr int kBorderTeeColumn = 47;
-  const std::string_view shown = message.substr(0, kMessageRoom);
+  const std::string_view shown = message.substr(0, kFormMessageRoom);
   session.useOptionBarColours();
   session.writeAt(kMessageRow, kMessageColumn, shown);
   session.console.nextKey();
@@ -221,7 +220,11 @@ void showFormMessage(Session& session, std::string_view message) {
 
 void showSaveFailure(Session& session, const ProgramError& error) {
   session.console.beep();
-  showFormMessage(session, "Save failed: " + std::string{errorText(error.number())} + " (press any key)");
+  std::string message = "Save failed: " + error.message();
+  constexpr std::string_view kPressAnyKey = " (press any key)";
+  // The key is asked for anyway; the words for it go where there is room.
+  if (message.size() + kPressAnyKey.size() <= static_cast<std::size_t>(kFormMessageRoom)) message += kPressAnyKey;
+  showFormMessage(session, message);
 }
 
 std::string showDataFileFull(Session& session) {

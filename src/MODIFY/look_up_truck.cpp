@@ -67,7 +67,6 @@ bool saveTruckInPlace(Session& session, const TruckRecord& record, int recordNum
     showSaveFailure(session, error);
     return false;
   }
-  session.truckFile.reopen();
   return true;
 }
 

@@ -196,17 +196,12 @@ TEST_F(TruckFileTest, TheFirstErrorIsReportedWhenPuttingBackFailsToo) {
   EXPECT_EQ(errorRaisedBy([&] { file.writeTruckRecord(distinctRecord("NEW"), 3); }), err::diskFull);
 }
 
-TEST_F(TruckFileTest, ClosedFileRaises52UntilReopened) {
+TEST_F(TruckFileTest, ClosedFileRaises52) {
   folder.writeFile("trucknum.dat", twoRecords());
   TruckFile file(files);
   file.close();
   EXPECT_EQ(errorRaisedBy([&] { file.countTruckRecords(); }), err::badFileNameOrNumber);
   EXPECT_EQ(errorRaisedBy([&] { file.readTruckRecord(1); }), err::badFileNameOrNumber);
-  // Replaced while closed (as a purge does); the reopened file is the new one.
-  folder.writeFile("trucknum.dat", distinctRecord("ONLY").encode());
-  file.reopen();
-  EXPECT_EQ(file.countTruckRecords(), 1);
-  EXPECT_EQ(file.readTruckRecord(1).truckNumber, "ONLY");
 }
 
 TEST_F(TruckFileTest, FileThatMayNotBeWrittenIsOpenedForReading) {

@@ -96,7 +96,13 @@ class NameLog : public FileSystem {
   void remove(std::string_view name) override;
   void rename(std::string_view from, std::string_view to) override;
   void syncFolder() override { inner_.syncFolder(); }
+  void syncFolderOf(std::string_view name) override { inner_.syncFolderOf(name); }
   bool lockFolder() override { return inner_.lockFolder(); }
+  std::string resolve(std::string_view name) override { return inner_.resolve(name); }
+  std::optional<FileStatus> statusOf(std::string_view name) override { return inner_.statusOf(name); }
+  std::vector<std::string> namesStartingWith(std::string_view prefix, std::string_view near) override {
+    return inner_.namesStartingWith(prefix, near);
+  }
   const std::set<std::string>& names() const { return names_; }
 
  private:

@@ -32,10 +32,10 @@ bool askToDelete(Session& session) {
 
 // A message on the question's row, centred, that waits for a key: the
 // program is about to end and the user must not miss it.
-void showUntilKey(Session& session, std::string_view lead, int errorNumber) {
+void showUntilKey(Session& session, std::string_view lead, const ProgramError& error) {
   constexpr std::string_view kPressAnyKey = " (press any key)";
   const std::size_t room = Screen::kColumns - lead.size() - kPressAnyKey.size();
-  std::string text{errorText(errorNumber)};
+  std::string text = error.message();
   text.resize(std::min(text.size(), room));
   const std::string message = std::string{lead} + text + std::string{kPressAnyKey};
   Console& console = session.console;
@@ -57,11 +57,11 @@ bool purge(Session& session) {
   try {
     result = purgeMarkedRecords(session);
   } catch (const ProgramError& error) {
-    showUntilKey(session, "Marked trucks were NOT deleted: ", error.number());
+    showUntilKey(session, "Marked trucks were NOT deleted: ", error);
     return false;
   }
   if (result.unconfirmedError != 0)
-    showUntilKey(session, "Trucks deleted, but the disk reported: ", result.unconfirmedError);
+    showUntilKey(session, "Trucks deleted, but the disk reported: ", ProgramError(result.unconfirmedError));
   return true;
 }
 
