@@ -343,10 +343,10 @@ void leaveRestoring(Session& session, const ColourVisit& visit) {
   try {
     putBackStartColours(session, visit);
   } catch (const ProgramError& error) {
-    session.readColourScheme();
     showFileProblem(session, "config.dat could not be put back", error);
   }
   session.readColourScheme();
+  removeWorkFiles(session.files);
 }
 
 // F10. Every accepted change is already stored, so a write that fails here
@@ -359,19 +359,8 @@ void leaveKeeping(Session& session) {
     showFileProblem(session, "config.dat could not be saved", error);
   }
   session.readColourScheme();
+  removeWorkFiles(session.files);
 }
-
-// count.dat and CONFIG.BAK go when the visit ends, however it ends.
-class VisitWorkFiles {
- public:
-  explicit VisitWorkFiles(FileSystem& files) : files_(files) {}
-  ~VisitWorkFiles() { removeWorkFiles(files_); }
-  VisitWorkFiles(const VisitWorkFiles&) = delete;
-  VisitWorkFiles& operator=(const VisitWorkFiles&) = delete;
-
- private:
-  FileSystem& files_;
-};
 
 std::optional<std::size_t> optionOfKey(char key) {
   for (std::size_t i = 0; i < kOptions.size(); ++i)
@@ -396,11 +385,21 @@ void resetColourChangeCount(Session& session) {
 
 void showColourOptions(Session& session) {
   inModule(kModule, [&] {
-    const VisitWorkFiles workFiles(session.files);
-    drawColourScreen(session);
-    ColourVisit visit;
-    beginVisit(session, visit);
-    runColourOptions(session, visit);
+    try {
+      drawColourScreen(session);
+      ColourVisit visit;
+      beginVisit(session, visit);
+      runColourOptions(session, visit);
+    } catch (const ProgramError&) {
+      // The fatal report follows and shows the files as they are; the next
+      // start removes the work files.
+      throw;
+    } catch (...) {
+      // The run ends from outside (a signal, the terminal gone): config.dat
+      // holds what was saved, and the visit's work files go with it.
+      removeWorkFiles(session.files);
+      throw;
+    }
   });
 }
 

@@ -163,9 +163,10 @@ PurgeResult purgeMarkedRecords(Session& session) {
     const KeptRecords kept = keptRecords(session, marked, result.recordsBefore);
     result.recordsAfter = kept.count;
 
-    if (kept.count != result.recordsBefore) {
+    // Unless a record goes, or a part of one at the end, the file stays as it is.
+    if (kept.bytes.size() != trucks.size()) {
       const std::string work = purgeWorkFileFor(trucks.realName());
-      if (auto file = replacementFile(files, trucks, work, kept.bytes)) {
+      if (auto file = aboutFile(basePartOf(work), [&] { return replacementFile(files, trucks, work, kept.bytes); })) {
         replaceWhole(files, trucks, work, std::move(file), result);
       } else {
         rewriteInPlace(files, trucks, kept);
@@ -196,10 +197,12 @@ void finishInterruptedPurge(Session& session, bool undone) {
       }
       files.syncFolder();
     }
-    if (workLeft) {
-      files.remove(work);
-      files.syncFolderOf(work);
-    }
+    // Something of another's under the name (a folder, say) stays; the
+    // next purge refuses to use it.
+    if (workLeft) bestEffort([&] {
+        files.remove(work);
+        files.syncFolderOf(work);
+      });
   });
 }
 

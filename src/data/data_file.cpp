@@ -55,12 +55,32 @@ bool DataFile::recover() {
   });
 }
 
+bool DataFile::unfinishedSave() {
+  if (!journalLeft_) return false;
+  // Perhaps the disk takes the old bytes back now.
+  bestEffort([&] {
+    rollBackJournal(files_, file(), realName_);
+    journalLeft_ = false;
+  });
+  return journalLeft_;
+}
+
 std::uint64_t DataFile::size() {
-  return aboutFile(name_, [&] { return file().size(); });
+  return aboutFile(name_, [&] {
+    if (unfinishedSave()) {
+      if (const auto before = readBeforeJournal(files_, file(), realName_, 0, 0)) return before->size;
+    }
+    return file().size();
+  });
 }
 
 std::string DataFile::readAt(std::uint64_t offset, std::size_t length) {
-  return aboutFile(name_, [&] { return file().readAt(offset, length); });
+  return aboutFile(name_, [&] {
+    if (unfinishedSave()) {
+      if (auto before = readBeforeJournal(files_, file(), realName_, offset, length)) return std::move(before->bytes);
+    }
+    return file().readAt(offset, length);
+  });
 }
 
 void DataFile::requireSaveable() {
@@ -77,8 +97,21 @@ void DataFile::requireSaveable() {
 void DataFile::change(const FileChange& change) {
   requireSaveable();
   aboutFile(name_, [&] {
+    // A save that could not be rolled back must be undone first: its
+    // journal is the only record of what the file held.
+    if (journalLeft_) {
+      rollBackJournal(files_, file(), realName_);
+      journalLeft_ = false;
+    }
     DataLockHeld lock(file(), DataLock::exclusive);
-    changeUnderJournal(files_, file(), realName_, change);
+    try {
+      changeUnderJournal(files_, file(), realName_, change);
+    } catch (const ProgramError&) {
+      bool left = true;
+      bestEffort([&] { left = files_.exists(journalNameFor(realName_)); });
+      journalLeft_ = left;
+      throw;
+    }
   });
 }
 

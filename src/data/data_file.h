@@ -64,7 +64,12 @@ class DataFile {
   FileSystem& files_;
   std::string name_;
   std::string realName_;
+  // A save failed and could not be rolled back: its journal is still there,
+  // and the file is read as the journal says it was before that save.
+  bool unfinishedSave();
+
   std::unique_ptr<File> file_;
+  bool journalLeft_ = false;
 };
 
 // Raises error `number` about a file with the program's own words for why.

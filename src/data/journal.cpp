@@ -205,20 +205,31 @@ bool rollBackJournal(FileSystem& files, File& data, std::string_view dataName) {
   return rolledBack;
 }
 
-std::optional<std::string> contentBeforeJournal(FileSystem& files, File& data, std::string_view dataName,
-                                                std::string bytes) {
+std::optional<ContentBefore> readBeforeJournal(FileSystem& files, File& data, std::string_view dataName,
+                                               std::uint64_t offset, std::size_t length) {
   const std::string name = journalNameFor(dataName);
   if (!files.exists(name)) return std::nullopt;
   const auto journal = files.open(name, OpenMode::readOnly);
   const auto header = completeJournal(*journal);
   if (!header || header->inode != data.status().inode) return std::nullopt;
+  ContentBefore before;
+  before.size = header->oldSize;
+  if (offset >= header->oldSize) return before;
+  const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length, header->oldSize - offset));
+  before.bytes = data.readAt(offset, wanted);
+  before.bytes.resize(wanted, '\0');
+  // The saved bytes that fall in the range take the place of what is there now.
   forEachSavedPiece(*journal, *header, [&](std::uint64_t at, std::string_view piece) {
-    const auto to = static_cast<std::size_t>(header->offset + at);
-    if (bytes.size() < to + piece.size()) bytes.resize(to + piece.size(), '\0');
-    std::copy(piece.begin(), piece.end(), bytes.begin() + static_cast<std::ptrdiff_t>(to));
+    const std::uint64_t from = header->offset + at;
+    const std::uint64_t to = from + piece.size();
+    if (to <= offset || from >= offset + wanted) return;
+    const std::uint64_t start = std::max(from, offset);
+    const std::uint64_t stop = std::min(to, offset + wanted);
+    std::copy(piece.begin() + static_cast<std::ptrdiff_t>(start - from),
+              piece.begin() + static_cast<std::ptrdiff_t>(stop - from),
+              before.bytes.begin() + static_cast<std::ptrdiff_t>(start - offset));
   });
-  bytes.resize(static_cast<std::size_t>(header->oldSize), '\0');
-  return bytes;
+  return before;
 }
 
 }  // namespace lodewise

@@ -52,10 +52,15 @@ void changeUnderJournal(FileSystem& files, File& data, std::string_view dataName
 // belongs to another file. True when the file was rolled back.
 bool rollBackJournal(FileSystem& files, File& data, std::string_view dataName);
 
-// For a reader that may not write: the bytes `data` held before the change
-// that a complete journal describes, or nothing when there is no such
-// journal. `bytes` is the whole file as read.
-std::optional<std::string> contentBeforeJournal(FileSystem& files, File& data, std::string_view dataName,
-                                                std::string bytes);
+// For a reader that may not write, or a file whose rollback failed: the
+// length and the bytes of [offset, offset + length) as they were before the
+// change that a complete journal describes; nothing when there is no such
+// journal.
+struct ContentBefore {
+  std::uint64_t size = 0;
+  std::string bytes;
+};
+std::optional<ContentBefore> readBeforeJournal(FileSystem& files, File& data, std::string_view dataName,
+                                               std::uint64_t offset, std::size_t length);
 
 }  // namespace lodewise

@@ -34,10 +34,10 @@ bool askToDelete(Session& session) {
 // program is about to end and the user must not miss it.
 void showUntilKey(Session& session, std::string_view lead, const ProgramError& error) {
   constexpr std::string_view kPressAnyKey = " (press any key)";
-  const std::size_t room = Screen::kColumns - lead.size() - kPressAnyKey.size();
-  std::string text = error.message();
-  text.resize(std::min(text.size(), room));
-  const std::string message = std::string{lead} + text + std::string{kPressAnyKey};
+  // The words for the key give way to the cause when both do not fit.
+  std::string message = std::string{lead} + error.message();
+  if (message.size() + kPressAnyKey.size() <= Screen::kColumns) message += kPressAnyKey;
+  message.resize(std::min<std::size_t>(message.size(), Screen::kColumns));
   Console& console = session.console;
   console.setColours(0, 0);
   session.blanksAt(kQuestionRow, 1, Screen::kColumns);
