@@ -153,7 +153,10 @@ void drawColourScreen(Session& session) {
 void showFileProblem(Session& session, std::string_view what, const ProgramError& error) {
   // The file is named once: by `what` when it names it, by the error otherwise.
   const bool named = !error.subject().empty() && what.starts_with(error.subject());
-  std::string text = std::string{what} + ": " + (named ? error.reason() : error.message()) + ". Press any key";
+  std::string text = std::string{what} + ": " + (named ? error.reason() : error.message());
+  // The words for the key give way to the cause when both do not fit.
+  constexpr std::string_view kPressAnyKey = ". Press any key";
+  if (text.size() + kPressAnyKey.size() <= static_cast<std::size_t>(kProblemWidth)) text += kPressAnyKey;
   if (text.size() > static_cast<std::size_t>(kProblemWidth)) text.resize(kProblemWidth);
   session.console.beep();
   session.useOptionBarColours();

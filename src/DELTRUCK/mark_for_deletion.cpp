@@ -31,7 +31,8 @@ constexpr std::string_view kRuleUnderMessage = "──────────�
 // The confirmation line of the last marking.
 constexpr int kConfirmRow = 6;
 constexpr int kConfirmColumn = 7;
-constexpr int kConfirmBlanks = 59;
+// A mark that failed says why in its place, up to the frame.
+constexpr int kNotMarkedRoom = 73;
 constexpr int kConfirmNumberColumn = 13;
 constexpr int kConfirmTextColumn = 24;
 constexpr std::string_view kMarked = "Marked for deletion upon exit of program.";
@@ -78,7 +79,7 @@ void showMarked(Session& session, const std::string& truckNumber) {
 // In place of the confirmation, so it is cleared with it by the next answer.
 void showNotMarked(Session& session, const std::string& truckNumber, const ProgramError& error) {
   std::string message = "Truck " + truckNumber + " NOT marked: " + error.message();
-  message.resize(std::min<std::size_t>(message.size(), kConfirmBlanks));
+  message.resize(std::min<std::size_t>(message.size(), kNotMarkedRoom));
   session.console.beep();
   session.useOptionBarColours();
   session.console.moveCursor(kConfirmRow, kConfirmColumn);
@@ -124,7 +125,8 @@ void markTrucksForDeletion(Session& session) {
       // A number ended with F1 counts as ended with Enter.
       const std::string answer = withoutEndMark(editAnswer(session));
       session.useNormalColours();
-      session.blanksAt(kConfirmRow, kConfirmColumn, kConfirmBlanks, true);
+      // Wide enough for a message about a mark that failed as well.
+      session.blanksAt(kConfirmRow, kConfirmColumn, kNotMarkedRoom, true);
       if (isF10Answer(answer)) break;
       const auto found =
           answer.empty() ? std::nullopt : session.index.findTruck(answer, session.truckFile, session.work);

@@ -44,15 +44,27 @@ KeptRecords keptRecords(Session& session, const std::vector<bool>& marked, int c
   return kept;
 }
 
-void setMarksAside(FileSystem& files) {
-  files.rename(kDeletionListName, kSetAsideListName);
-  files.syncFolder();
-}
-
-void putMarksBack(FileSystem& files) {
+// False when the marks stay set aside.
+bool putMarksBack(FileSystem& files) {
+  bool back = false;
   bestEffort([&] {
     files.rename(kSetAsideListName, kDeletionListName);
+    back = true;
     files.syncFolder();
+  });
+  return back;
+}
+
+// The marks go aside, durably, or stay where they were.
+void setMarksAside(FileSystem& files) {
+  aboutFile(kDeletionListName, [&] {
+    files.rename(kDeletionListName, kSetAsideListName);
+    try {
+      files.syncFolder();
+    } catch (const ProgramError&) {
+      putMarksBack(files);
+      throw;
+    }
   });
 }
 
@@ -101,11 +113,12 @@ void replaceWhole(FileSystem& files, DataFile& trucks, const std::string& work, 
   }
   try {
     trucks.requireSaveable();
-    files.rename(work, trucks.realName());
+    aboutFile(trucks.name(), [&] { files.rename(work, trucks.realName()); });
   } catch (const ProgramError&) {
-    putMarksBack(files);
     file.reset();
-    removeIfThere(files, work);
+    // A work file left beside the set-aside marks tells the next start that
+    // the purge did not happen, and the marks come back then.
+    if (putMarksBack(files)) removeIfThere(files, work);
     throw;
   }
   trucks.adopt(std::move(file));
@@ -159,7 +172,8 @@ PurgeResult purgeMarkedRecords(Session& session) {
 
     PurgeResult result;
     result.recordsBefore = truckFile.countTruckRecords();
-    const std::vector<bool> marked = markedRecords(files, result.recordsBefore);
+    const std::vector<bool> marked =
+        aboutFile(kDeletionListName, [&] { return markedRecords(files, result.recordsBefore); });
     const KeptRecords kept = keptRecords(session, marked, result.recordsBefore);
     result.recordsAfter = kept.count;
 

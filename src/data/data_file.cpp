@@ -89,7 +89,7 @@ void DataFile::requireSaveable() {
     const FileStatus mine = open.status();
     const auto now = files_.statusOf(name_);
     if (mine.links == 0 || !now || !now->sameFileAs(mine))
-      raiseFileProblem(err::pathFileAccessError, name_, "removed or replaced while lodewise ran");
+      raiseFileProblem(err::pathFileAccessError, name_, "removed or replaced while open");
     if (!open.writable()) raiseFileProblem(err::permissionDenied, name_, "write-protected");
   });
 }

@@ -63,6 +63,12 @@ class File {
   virtual void unlockData() {}
 };
 
+// A lock on the folder, given up when it goes.
+class FolderLock {
+ public:
+  virtual ~FolderLock() = default;
+};
+
 enum class OpenMode {
   readOnly,         // must exist (53 when missing)
   readWriteCreate,  // created empty when missing
@@ -88,9 +94,9 @@ class FileSystem {
     static_cast<void>(name);
     syncFolder();
   }
-  // Takes the folder for this run alone: false when another running copy of
-  // the program holds it. The lock lasts as long as this object.
-  virtual bool lockFolder() { return true; }
+  // Takes the folder for this run alone: nothing when another running copy
+  // of the program holds it. The lock lasts as long as what is returned.
+  virtual std::unique_ptr<FolderLock> lockFolder() { return std::make_unique<FolderLock>(); }
 
   // Where the name leads: a symbolic link is followed to the name of the
   // file it points to (also when that file does not exist yet); any other

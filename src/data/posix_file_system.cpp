@@ -265,6 +265,18 @@ std::string absolutePath(const std::string& path) {
   return result + base;
 }
 
+// A lock held by an open descriptor, which closing gives up.
+class DescriptorLock final : public FolderLock {
+ public:
+  explicit DescriptorLock(int fd) : fd_(fd) {}
+  ~DescriptorLock() override { ::close(fd_); }
+  DescriptorLock(const DescriptorLock&) = delete;
+  DescriptorLock& operator=(const DescriptorLock&) = delete;
+
+ private:
+  int fd_;
+};
+
 // The folder as a message names it: its full path where it can be had.
 std::string shownFolder(const std::string& folder) {
   const std::string given = folder.empty() ? "." : folder;
@@ -279,26 +291,20 @@ std::string shownFolder(const std::string& folder) {
 
 PosixFileSystem::PosixFileSystem(std::string folder) : folder_(std::move(folder)) {}
 
-PosixFileSystem::~PosixFileSystem() {
-  if (lockDescriptor_ >= 0) ::close(lockDescriptor_);
-}
-
-bool PosixFileSystem::lockFolder() {
-  if (lockDescriptor_ >= 0) return true;
+std::unique_ptr<FolderLock> PosixFileSystem::lockFolder() {
   const int fd = aboutFile(shownFolder(folder_), [&] { return openFolder(folder_); });
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int cause = errno;
     if (cause == EWOULDBLOCK) {
       ::close(fd);
-      return false;
+      return nullptr;
     }
     if (!locksUnsupported(cause)) {
       ::close(fd);
-      raiseSystemError(cause);
+      aboutFile(shownFolder(folder_), [&] { raiseSystemError(cause); });
     }
   }
-  lockDescriptor_ = fd;
-  return true;
+  return std::make_unique<DescriptorLock>(fd);
 }
 
 std::string PosixFileSystem::path(std::string_view name) const {

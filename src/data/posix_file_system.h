@@ -11,7 +11,6 @@ namespace lodewise {
 class PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(std::string folder = ".");
-  ~PosixFileSystem() override;
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
   // readOnly and readWriteCreate follow links; createNew never writes
@@ -27,7 +26,7 @@ class PosixFileSystem : public FileSystem {
   void syncFolderOf(std::string_view name) override;
   // flock(2) on the folder itself: the kernel drops it when the process
   // ends, however it ends, so it never goes stale, and no file is made for it.
-  bool lockFolder() override;
+  std::unique_ptr<FolderLock> lockFolder() override;
   // Follows a chain of symbolic links (up to 40) to its last name, made
   // absolute; a name that is no link comes back as it is.
   std::string resolve(std::string_view name) override;
@@ -40,7 +39,6 @@ class PosixFileSystem : public FileSystem {
 
  private:
   std::string folder_;
-  int lockDescriptor_ = -1;
 };
 
 // The numbered error for an errno value: ENOSPC, EFBIG and EDQUOT are

@@ -9,7 +9,8 @@ RunFiles RunFiles::take(FileSystem& files) {
   RunFiles run;
   run.files = &files;
   try {
-    if (!files.lockFolder()) {
+    run.folderLock = files.lockFolder();
+    if (!run.folderLock) {
       run.claim = Claim::inUse;
       return run;
     }

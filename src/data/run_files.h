@@ -27,6 +27,7 @@ struct RunFiles {
 
   FileSystem* files = nullptr;
   Claim claim = Claim::failed;
+  std::unique_ptr<FolderLock> folderLock;
   std::optional<ProgramError> failure;
   std::unique_ptr<DataFile> trucks;
   std::unique_ptr<DataFile> colours;

@@ -48,7 +48,7 @@ std::vector<TruckRecord> TruckFile::readTruckRecords(int first, int count) {
 
 void TruckFile::requireCountUnchanged() {
   if (knownCount_ >= 0 && recordsInFile() != knownCount_)
-    raiseFileProblem(err::pathFileAccessError, name(), "changed by another program while lodewise ran");
+    raiseFileProblem(err::pathFileAccessError, name(), "changed by another program");
 }
 
 void TruckFile::writeTruckRecord(const TruckRecord& record, int n) {

@@ -99,7 +99,7 @@ class NameLog : public FileSystem {
   void rename(std::string_view from, std::string_view to) override;
   void syncFolder() override { inner_.syncFolder(); }
   void syncFolderOf(std::string_view name) override { inner_.syncFolderOf(name); }
-  bool lockFolder() override { return inner_.lockFolder(); }
+  std::unique_ptr<FolderLock> lockFolder() override { return inner_.lockFolder(); }
   std::string resolve(std::string_view name) override { return inner_.resolve(name); }
   std::optional<FileStatus> statusOf(std::string_view name) override { return inner_.statusOf(name); }
   std::vector<std::string> namesStartingWith(std::string_view prefix, std::string_view near) override {
