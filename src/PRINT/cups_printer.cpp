@@ -1,5 +1,7 @@
 #include "PRINT/cups_printer.h"
 
+#include <algorithm>
+
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -120,21 +122,24 @@ int conditionOf(const CupsLibrary& cups, const cups_dest_t& dest) {
 }  // namespace
 
 std::string spoolText(std::string_view cp437Bytes) {
-  // Line ends first: code page 437 gives bytes 13 and 10 glyphs of their own.
+  // Line ends and form feeds first: code page 437 gives bytes 13, 10 and 12
+  // glyphs of their own.
   std::string text;
   text.reserve(cp437Bytes.size() * 2);
   for (;;) {
     const auto lineEnd = cp437Bytes.find("\r\n");
-    text += cp437::toUtf8(cp437Bytes.substr(0, lineEnd));
-    if (lineEnd == std::string_view::npos) break;
-    text += '\n';
-    cp437Bytes.remove_prefix(lineEnd + 2);
+    const auto formFeed = cp437Bytes.find('\f');
+    const auto end = std::min(lineEnd, formFeed);
+    text += cp437::toUtf8(cp437Bytes.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text += end == formFeed ? '\f' : '\n';
+    cp437Bytes.remove_prefix(end + (end == formFeed ? 1 : 2));
   }
   return text;
 }
 
-CupsPrinter::CupsPrinter(std::chrono::milliseconds timeout, std::string library)
-    : timeout_(timeout), libraryName_(std::move(library)) {}
+CupsPrinter::CupsPrinter(std::chrono::milliseconds timeout, std::string library, std::string destination)
+    : timeout_(timeout), libraryName_(std::move(library)), chosenDestination_(std::move(destination)) {}
 
 CupsPrinter::~CupsPrinter() = default;
 
@@ -143,7 +148,7 @@ void CupsPrinter::beginReport() {
   if (!cups_) cups_ = std::make_unique<const CupsLibrary>(CupsLibrary::load(libraryName_));
   const CupsLibrary& cups = *cups_;
   Connection connection(cups, timeout_);
-  DestPtr dest = findDestination(connection, {}, {});
+  DestPtr dest = findDestination(connection, chosenDestination_, {});
   if (const int condition = conditionOf(cups, *dest)) {
     raiseError(condition,
                std::string(dest->name) + ": " + std::string(option(cups, *dest, "printer-state-reasons")));

@@ -28,7 +28,9 @@ class CupsPrinter : public PrinterDevice {
   CupsPrinter() : CupsPrinter(std::chrono::seconds(5)) {}
   // timeout: how long the server may take to connect and to answer.
   // library: the file name libcups is loaded under.
-  explicit CupsPrinter(std::chrono::milliseconds timeout, std::string library = "libcups.so.2");
+  // destination: the destination's name; empty for the default destination.
+  explicit CupsPrinter(std::chrono::milliseconds timeout, std::string library = "libcups.so.2",
+                       std::string destination = {});
   ~CupsPrinter() override;
   CupsPrinter(const CupsPrinter&) = delete;
   CupsPrinter& operator=(const CupsPrinter&) = delete;
@@ -41,6 +43,7 @@ class CupsPrinter : public PrinterDevice {
  private:
   std::chrono::milliseconds timeout_;
   std::string libraryName_;
+  std::string chosenDestination_;
   std::unique_ptr<const CupsLibrary> cups_;  // loaded at the first beginReport
   std::string report_;  // code page 437 bytes as the channel sent them
   std::string destination_;
@@ -50,7 +53,8 @@ class CupsPrinter : public PrinterDevice {
 
 // The spooled form of a report: its code page 437 bytes as UTF-8 text, each
 // carriage return and line feed a single line feed, so that any queue's
-// text filter prints the frames and the lines as they are.
+// text filter prints the frames and the lines as they are. A form feed
+// (between reports) stays a form feed.
 std::string spoolText(std::string_view cp437Bytes);
 
 }  // namespace lodewise
