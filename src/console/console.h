@@ -51,6 +51,11 @@ class Console {
   // Waits for a key (using no CPU) and returns its whole code; `actions` as
   // for pollKey.
   std::string nextKey(const ActionKeys& actions = {});
+  // Drops the keys typed before now and not read yet; a scan code kept by
+  // waitKey stays.
+  void discardTypedKeys() { terminal_.discardTypedKeys(); }
+  // Forgets the scan code kept by waitKey, so that it answers no later wait.
+  void dropPendingByte() { pendingByte_.reset(); }
 
   void beep() { terminal_.beep(); }
   void playTone(int hertz, int ticks) { terminal_.playTone(hertz, ticks); }
