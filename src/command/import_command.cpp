@@ -122,16 +122,16 @@ std::optional<std::string> readTruckNumber(const CsvRecord& row, const std::stri
     check.add(row.line, column, "'" + text + "' has a character a truck number cannot hold");
     return std::nullopt;
   }
-  const std::string key = TruckIndex::keyOf(stored);
-  if (key.find_first_not_of(' ') == std::string::npos) {
+  const auto last = stored.find_last_not_of(' ');
+  if (last == std::string::npos) {
     check.add(row.line, column, "no truck number");
     return std::nullopt;
   }
-  if (key.size() > TruckRecord::kNumberLength) {
+  if (last + 1 > TruckRecord::kNumberLength) {
     check.add(row.line, column, "'" + text + "' is longer than 10 characters");
     return std::nullopt;
   }
-  return key;
+  return truckNumberKey(stored);
 }
 
 std::vector<Candidate> readRows(const std::vector<CsvRecord>& records, Check& check) {

@@ -28,7 +28,7 @@ std::string printerTrouble(const ProgramError& error) {
 }
 
 void print(const std::string& cp437Job, const std::string& destination) {
-  CupsPrinter printer(std::chrono::seconds(5), "libcups.so.2", destination);
+  CupsPrinter printer(destination);
   try {
     printer.beginReport();
     printer.send(cp437Job);
