@@ -12,6 +12,8 @@ packages=(
   tmux                                      # end-to-end tests in a real terminal
   cups-daemon cups-client                   # the private print server of the printing tests
   procps python3 strace                     # used by the tmux tests and the benchmarks
+  dpkg-dev file lintian                     # the Debian package: dependencies from the binary, its checks
+  man-db groff-base bash-completion         # the manual page and the shell completion, and their tests
 )
 
 missing=()
