@@ -6,7 +6,8 @@
 # package holds exactly the program's files; and, unpacked into a throwaway
 # root (dpkg -x), the installed binary prints its version and runs a session
 # in tmux against a temporary folder, its manual page formats without a
-# warning, and its completion registers with bash.
+# warning and, with the README, says what the binary does, and its
+# completion registers with bash and completes what it should.
 #
 # Usage: check_package.sh path/to/lodewise_<version>_<arch>.deb
 # Exits 77 (skipped) when a tool it needs is missing.
@@ -172,13 +173,22 @@ manual_page_formats_cleanly() {
   grep -q "lodewise $version" <<<"$text" || { lw_fail "the manual page does not name version $version"; return 1; }
 }
 
-completion_registers() {
-  local registered
+# The installed completion registers itself with bash and completes the
+# installed program's commands, options and values and the user's trucks.
+installed_completion() {
+  local script=$root/usr/share/bash-completion/completions/lodewise registered
   registered=$(bash -c 'source /usr/share/bash-completion/bash_completion 2>/dev/null
-                        source "$1" && complete -p lodewise' _ \
-               "$root/usr/share/bash-completion/completions/lodewise" 2>&1)
+                        source "$1" && complete -p lodewise' _ "$script" 2>&1)
   grep -q -- "-F _lodewise lodewise\$" <<<"$registered" ||
     { lw_fail "the completion does not register for lodewise: $registered"; return 1; }
+  python3 "$here/completion_test.py" "$root/usr/bin/lodewise" "$script"
+}
+
+# The installed manual page and README say what the installed program does.
+installed_documents_agree() {
+  zcat "$root/usr/share/man/man1/lodewise.1.gz" > "$work/lodewise.1" || return 1
+  python3 "$here/agreement_test.py" "$root/usr/bin/lodewise" "$work/lodewise.1" \
+    "$root/usr/share/doc/lodewise/README.md"
 }
 
 changelog_and_copyright() {
@@ -200,7 +210,8 @@ if unpack; then
   check prints_its_version
   check session_in_tmux
   check manual_page_formats_cleanly
-  check completion_registers
+  check installed_completion
+  check installed_documents_agree
   check changelog_and_copyright
 else
   failed=1
