@@ -10,6 +10,7 @@
 #include "INTRO/main_menu.h"
 #include "TEXTEDIT/answer_editor.h"
 #include "console/error.h"
+#include "console/keys.h"
 
 namespace lodewise {
 
@@ -21,6 +22,8 @@ constexpr int kPromptRow = 2;
 constexpr int kPromptColumn = 7;
 constexpr int kPromptBlanks = 36;
 constexpr std::string_view kPrompt = "Enter a truck number or F10 to quit:";
+// F10 leaves the prompt.
+const ActionKeys kPromptKeys{keys::f10};
 
 // The message position sits inside the rule of row 4.
 constexpr int kMessageRow = 4;
@@ -122,8 +125,9 @@ void markTrucksForDeletion(Session& session) {
       session.blanksAt(kPromptRow, kPromptColumn, kPromptBlanks, true);
       session.useOptionBarColours();
       session.writeAt(kPromptRow, kPromptColumn, kPrompt, true);
-      // A number ended with F1 counts as ended with Enter.
-      const std::string answer = withoutEndMark(editAnswer(session));
+      // Ended with F1 counts as ended with Enter; trailing blanks do not
+      // count, and blanks only are no number.
+      const std::string answer = editTruckNumber(session, kPromptKeys);
       session.useNormalColours();
       // Wide enough for a message about a mark that failed as well.
       session.blanksAt(kConfirmRow, kConfirmColumn, kNotMarkedRoom, true);

@@ -63,7 +63,7 @@ void overtype(Console& console, FieldState& field, char c) {
   if (console.screen().rawCursorColumn() == kRestingColumn) field.position = answerFieldWidth + 1;
 }
 
-void editField(Session& session, std::string& answer, std::string& lastKey) {
+void editField(Session& session, std::string& answer, std::string& lastKey, const ActionKeys& actions) {
   Console& console = session.console;
   session.readColourScheme();
   answer.clear();
@@ -75,7 +75,7 @@ void editField(Session& session, std::string& answer, std::string& lastKey) {
   console.moveCursor(answerFieldRow, answerFieldColumn, 1, 7);
 
   for (;;) {
-    lastKey = console.nextKey();
+    lastKey = console.nextKey(actions);
     if (field.position == 0) field.position = 1;
     int column = console.screen().rawCursorColumn();
     if (column == kRestingColumn) column = kRestingColumn - 1;
@@ -91,8 +91,8 @@ void editField(Session& session, std::string& answer, std::string& lastKey) {
     field.length = static_cast<int>(answer.size());
 
     if (lastKey == keys::enter) return;
-    if (lastKey == keys::f10) {
-      answer = keys::f10;
+    if (lastKey == keys::f10 || actions.contains(lastKey)) {
+      answer = lastKey;
       return;
     }
     if (lastKey == keys::f1) {
@@ -114,14 +114,14 @@ void editField(Session& session, std::string& answer, std::string& lastKey) {
 
 }  // namespace
 
-void editAnswer(Session& session, std::string& answer, std::string& lastKey) {
-  inModule("TEXTEDIT", [&] { editField(session, answer, lastKey); });
+void editAnswer(Session& session, std::string& answer, std::string& lastKey, const ActionKeys& actions) {
+  inModule("TEXTEDIT", [&] { editField(session, answer, lastKey, actions); });
 }
 
-std::string editAnswer(Session& session) {
+std::string editAnswer(Session& session, const ActionKeys& actions) {
   std::string answer;
   std::string lastKey;
-  editAnswer(session, answer, lastKey);
+  editAnswer(session, answer, lastKey, actions);
   return answer;
 }
 
@@ -130,6 +130,10 @@ bool isF10Answer(const std::string& answer) { return answer == keys::f10; }
 std::string withoutEndMark(std::string answer) {
   if (!answer.empty() && answer.back() == keys::kEndMark) answer.pop_back();
   return answer;
+}
+
+std::string editTruckNumber(Session& session, const ActionKeys& actions) {
+  return truckNumberKey(withoutEndMark(editAnswer(session, actions)));
 }
 
 }  // namespace lodewise

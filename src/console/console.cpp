@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "console/cp437.h"
 #include "console/error.h"
@@ -30,7 +31,7 @@ void Console::flush() {
   }
 }
 
-std::string Console::pollKey() {
+std::string Console::pollKey(const ActionKeys& actions) {
   flush();
   // Nothing happens between key presses: a second empty poll with nothing
   // drawn since the first can only be followed by another, so wait instead.
@@ -38,13 +39,13 @@ std::string Console::pollKey() {
   std::string key = terminal_.readKey(idle);
   lastPollEmpty_ = key.empty();
   emptyPollRevision_ = screen_.revision();
-  return key;
+  return actions.resolve(std::move(key));
 }
 
-std::string Console::nextKey() {
+std::string Console::nextKey(const ActionKeys& actions) {
   flush();
   lastPollEmpty_ = false;
-  return terminal_.readKey(true);
+  return actions.resolve(terminal_.readKey(true));
 }
 
 char Console::waitKey() {
@@ -57,6 +58,7 @@ char Console::waitKey() {
   lastPollEmpty_ = false;
   std::string key = terminal_.readKey(true);
   while (key.empty()) key = terminal_.readKey(true);
+  key = ActionKeys{}.resolve(std::move(key));
   if (key.size() > 1) pendingByte_ = key[1];
   return key[0];
 }

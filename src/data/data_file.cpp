@@ -1,5 +1,7 @@
 #include "data/data_file.h"
 
+#include <limits>
+
 #include "console/error.h"
 
 namespace lodewise {
@@ -29,10 +31,10 @@ class DataLockHeld {
 
 }  // namespace
 
-DataFile::DataFile(FileSystem& files, std::string name) : files_(files), name_(std::move(name)) {
+DataFile::DataFile(FileSystem& files, std::string name, Access access) : files_(files), name_(std::move(name)) {
   aboutFile(name_, [&] {
     realName_ = files_.resolve(name_);
-    file_ = openRecordFile(files_, realName_);
+    file_ = access == Access::readOnly ? files_.open(realName_, OpenMode::readOnly) : openRecordFile(files_, realName_);
   });
 }
 
@@ -80,6 +82,21 @@ std::string DataFile::readAt(std::uint64_t offset, std::size_t length) {
       if (auto before = readBeforeJournal(files_, file(), realName_, offset, length)) return std::move(before->bytes);
     }
     return file().readAt(offset, length);
+  });
+}
+
+std::string DataFile::readConsistently() {
+  return aboutFile(name_, [&] {
+    DataLockHeld lock(file(), DataLock::shared);
+    // As long as the file was before that save, which may have cut it shorter.
+    if (auto before = readBeforeJournal(files_, file(), realName_, 0, std::numeric_limits<std::size_t>::max()))
+      return std::move(before->bytes);
+    std::string bytes;
+    readInPieces(file(), [&](std::string_view piece) {
+      bytes += piece;
+      return true;
+    });
+    return bytes;
   });
 }
 

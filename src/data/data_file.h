@@ -23,9 +23,16 @@ namespace lodewise {
 
 class DataFile {
  public:
-  // Opens the file for the run, created empty when missing; read-only when
-  // it exists but may not be written. Errors name the file.
-  DataFile(FileSystem& files, std::string name);
+  enum class Access {
+    // For the run: created empty when missing; read-only when it exists but
+    // may not be written.
+    forTheRun,
+    // Only to be read: a missing file raises 53, nothing is ever created.
+    readOnly,
+  };
+
+  // Opens the file. Errors name the file.
+  DataFile(FileSystem& files, std::string name, Access access = Access::forTheRun);
 
   // The name the user knows it by, for messages.
   const std::string& name() const { return name_; }
@@ -42,6 +49,11 @@ class DataFile {
 
   std::uint64_t size();
   std::string readAt(std::uint64_t offset, std::size_t length);
+  // The whole file as it stood after some completed save: read under the
+  // shared data lock, so never half a save of a running copy, and as it was
+  // before a save that a crash cut short (from its journal, which is left
+  // for the next start to roll back). It writes nothing.
+  std::string readConsistently();
 
   // Raises when the name no longer leads to the file taken at the start
   // (removed, moved away or replaced while the program ran), or when the

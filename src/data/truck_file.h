@@ -28,6 +28,10 @@ class TruckFile {
   // The same over a data file already taken.
   explicit TruckFile(std::unique_ptr<DataFile> file);
 
+  // Raises 7, naming the file and its length, when it holds more than
+  // kMostRecords records: too large to be taken in memory.
+  void refuseOversized();
+
   // Whole records in the file; a trailing part of a record is not counted.
   // The count the program works with from then on: a save finds the file
   // changed when it no longer has that many records.

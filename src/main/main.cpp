@@ -10,18 +10,23 @@
 #include <stdexcept>
 
 #include "PRINT/cups_printer.h"
+#include "command/run_command_line.h"
 #include "console/console.h"
 #include "data/posix_file_system.h"
 #include "data/run_files.h"
 #include "main/shell/program.h"
 #include "terminal/ncurses_terminal.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace lodewise;
   std::setlocale(LC_ALL, "");
   // A file-size limit makes a write fail with EFBIG, a full disk as far as
   // a save is concerned, instead of ending the program in the middle of it.
   std::signal(SIGXFSZ, SIG_IGN);
+  // A command, --help or --version runs and ends here; otherwise the
+  // full-screen program runs in the folder the arguments name.
+  std::string folder;
+  if (const std::optional<int> status = command::runCommandLine(argc, argv, folder)) return *status;
 
   RunOutcome outcome;
   try {
@@ -31,7 +36,7 @@ int main() {
       std::cerr << notATerminal.what() << '\n';
       return 2;
     }
-    PosixFileSystem files;
+    PosixFileSystem files(folder);
     // The files are taken first: a copy refused because another one holds
     // them leaves the terminal as it found it.
     RunFiles run = RunFiles::take(files);

@@ -3,6 +3,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "console/key_decoder.h"
 #include "console/keys.h"
 
 namespace lodewise::testing {
@@ -43,20 +44,53 @@ void ScriptedTerminal::type(std::string_view script) {
   changed_.notify_all();
 }
 
+void ScriptedTerminal::typeBytes(std::string_view bytes, std::chrono::milliseconds pace) {
+  KeyDecoder decoder;
+  Millis now{0};
+  std::vector<std::string> decoded;
+  const auto take = [&] {
+    while (auto key = decoder.next(now)) decoded.push_back(std::move(*key));
+  };
+  for (const char byte : bytes) {
+    decoder.feed(byte, now);
+    now += pace;
+    take();
+  }
+  // Long enough after the last byte for a lone Escape to be a key.
+  now += KeyDecoder::kEscapeDigitWindow;
+  take();
+  std::lock_guard lock(mutex_);
+  for (auto& key : decoded) keys_.push_back(std::move(key));
+  changed_.notify_all();
+}
+
 void ScriptedTerminal::pushKey(std::string key) {
   std::lock_guard lock(mutex_);
   keys_.push_back(std::move(key));
   changed_.notify_all();
 }
 
+void ScriptedTerminal::typeAhead(std::string_view script) {
+  auto parsed = parseKeys(script);
+  std::lock_guard lock(mutex_);
+  for (auto& key : parsed) typedAhead_.push_back(std::move(key));
+  changed_.notify_all();
+}
+
+void ScriptedTerminal::discardTypedKeys() {
+  std::lock_guard lock(mutex_);
+  discardedKeys += static_cast<int>(typedAhead_.size());
+  typedAhead_.clear();
+}
+
 bool ScriptedTerminal::scriptDone() const {
   std::lock_guard lock(mutex_);
-  return keys_.empty();
+  return keys_.empty() && typedAhead_.empty();
 }
 
 std::size_t ScriptedTerminal::keysLeft() const {
   std::lock_guard lock(mutex_);
-  return keys_.size();
+  return keys_.size() + typedAhead_.size();
 }
 
 void ScriptedTerminal::setLive(bool live) {
@@ -66,7 +100,7 @@ void ScriptedTerminal::setLive(bool live) {
 
 void ScriptedTerminal::waitUntilIdle() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return finished_ || (idle_ && keys_.empty()); });
+  changed_.wait(lock, [&] { return finished_ || (idle_ && keys_.empty() && typedAhead_.empty()); });
 }
 
 void ScriptedTerminal::markFinished() {
@@ -83,7 +117,8 @@ void ScriptedTerminal::close() {
 
 std::string ScriptedTerminal::readKey(bool wait) {
   std::unique_lock lock(mutex_);
-  if (keys_.empty()) {
+  const auto anyKey = [&] { return !typedAhead_.empty() || !keys_.empty(); };
+  if (!anyKey()) {
     if (!wait) {
       ++emptyPolls;
       return "";
@@ -91,12 +126,13 @@ std::string ScriptedTerminal::readKey(bool wait) {
     if (!live_ || closed_) throw ScriptExhausted{};
     idle_ = true;
     changed_.notify_all();
-    changed_.wait(lock, [&] { return !keys_.empty() || closed_; });
+    changed_.wait(lock, [&] { return anyKey() || closed_; });
     idle_ = false;
-    if (keys_.empty()) throw ScriptExhausted{};
+    if (!anyKey()) throw ScriptExhausted{};
   }
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
+  std::deque<std::string>& from = typedAhead_.empty() ? keys_ : typedAhead_;
+  std::string key = std::move(from.front());
+  from.pop_front();
   return key;
 }
 

@@ -12,20 +12,10 @@ namespace lodewise {
 namespace {
 constexpr std::string_view kMainModule = "LODEWISE";
 
-// A file far larger than any truck file of the program's cannot be indexed
-// in memory: it is refused before anything is touched.
-void refuseOversizedTruckFile(TruckFile& trucks) {
-  const std::uint64_t size = trucks.dataFile().size();
-  constexpr auto kMostBytes = static_cast<std::uint64_t>(TruckFile::kMostRecords) * TruckRecord::kSize;
-  if (size <= kMostBytes + TruckRecord::kSize - 1) return;
-  raiseFileProblem(err::outOfMemory, trucks.name(),
-                   "too large to be a truck file (" + std::to_string(size) + " bytes; at most " +
-                       std::to_string(TruckFile::kMostRecords) + " records of " +
-                       std::to_string(TruckRecord::kSize) + " bytes)");
-}
-
 void startUp(Session& session) {
-  refuseOversizedTruckFile(session.truckFile);
+  // A file far larger than any truck file of the program's cannot be
+  // indexed in memory: it is refused before anything is touched.
+  session.truckFile.refuseOversized();
   // What a crash cut short is finished or undone before anything is read.
   const bool truckSaveUndone = session.truckFile.dataFile().recover();
   session.colourFile.dataFile().recover();
