@@ -19,6 +19,9 @@ RunFiles RunFiles::take(FileSystem& files) {
       run.claim = Claim::inUse;
       return run;
     }
+    // Before any file is made: a truck file too large to take is refused
+    // with nothing touched.
+    refuseOversizedTruckFile(*run.trucks);
     run.colours = std::make_unique<DataFile>(files, std::string{kColourFileName});
     if (!run.colours->lockForRun()) {
       run.claim = Claim::inUse;

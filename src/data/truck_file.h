@@ -13,6 +13,10 @@ namespace lodewise {
 
 inline constexpr std::string_view kTruckFileName = "trucknum.dat";
 
+// Raises 7, naming the file and its length, when it holds more than
+// TruckFile::kMostRecords records: too large to be taken in memory.
+void refuseOversizedTruckFile(DataFile& file);
+
 class TruckFile {
  public:
   // The most records a truck file may have for the program to take it: the
@@ -28,9 +32,8 @@ class TruckFile {
   // The same over a data file already taken.
   explicit TruckFile(std::unique_ptr<DataFile> file);
 
-  // Raises 7, naming the file and its length, when it holds more than
-  // kMostRecords records: too large to be taken in memory.
-  void refuseOversized();
+  // See refuseOversizedTruckFile.
+  void refuseOversized() { refuseOversizedTruckFile(*file_); }
 
   // Whole records in the file; a trailing part of a record is not counted.
   // The count the program works with from then on: a save finds the file
