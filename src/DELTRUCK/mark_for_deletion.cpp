@@ -7,8 +7,10 @@
 #include <string_view>
 
 #include "DELTRUCK/deletion_list.h"
+#include "DELTRUCK/marked_records.h"
 #include "INTRO/main_menu.h"
 #include "TEXTEDIT/answer_editor.h"
+#include "TRUCKLIST/truck_list_keys.h"
 #include "console/error.h"
 
 namespace lodewise {
@@ -120,7 +122,8 @@ void markTrucksForDeletion(Session& session) {
       session.useOptionBarColours();
       session.writeAt(kPromptRow, kPromptColumn, kPrompt, true);
       // A number ended with F1 counts as ended with Enter.
-      const std::string answer = withoutEndMark(editAnswer(session));
+      const std::string answer =
+          withoutEndMark(editAnswer(session, truckListKeys(session, [&] { return readMarkedRecords(session); })));
       session.useNormalColours();
       session.blanksAt(kConfirmRow, kConfirmColumn, kConfirmBlanks, true);
       if (isF10Answer(answer)) break;

@@ -2,11 +2,13 @@
 
 #include <optional>
 
+#include "DELTRUCK/marked_records.h"
 #include "DISP/analysis_form.h"
 #include "DOMATH/compute_analysis.h"
 #include "MODIFY/change_field.h"
 #include "PRINT/print_report.h"
 #include "TEXTEDIT/answer_editor.h"
+#include "TRUCKLIST/truck_list_keys.h"
 #include "console/error.h"
 #include "console/keys.h"
 
@@ -111,7 +113,7 @@ void lookUpTruck(Session& session) {
       session.useOptionBarColours();
       session.writeAt(kPromptRow, kPromptColumn, kLookUpPrompt);
       // A number ended with F1 counts as ended with Enter.
-      lookUpAnswer = withoutEndMark(editAnswer(session));
+      lookUpAnswer = withoutEndMark(editAnswer(session, truckListKeys(session, [&] { return readMarkedRecords(session); })));
       session.useNormalColours();
       session.blanksAt(kMessageRow, kMessageColumn, kMessageBlanks);
       if (isF10Answer(lookUpAnswer)) break;

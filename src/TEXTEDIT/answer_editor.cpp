@@ -63,7 +63,25 @@ void overtype(Console& console, FieldState& field, char c) {
   if (console.screen().rawCursorColumn() == kRestingColumn) field.position = answerFieldWidth + 1;
 }
 
-void editField(Session& session, std::string& answer, std::string& lastKey) {
+bool isExtended(const std::string& key) { return key.size() == 2 && key[0] == '\0'; }
+
+const PromptKey* promptKeyFor(const PromptKeys& promptKeys, const std::string& key) {
+  for (const PromptKey& promptKey : promptKeys.keys)
+    if (promptKey.key == key) return &promptKey;
+  return nullptr;
+}
+
+// An answer a prompt key gave, in the field as if it had been typed.
+void showInField(Session& session, const std::string& answer) {
+  Console& console = session.console;
+  session.useAnswerFieldColours();
+  console.moveCursor(answerFieldRow, answerFieldColumn);
+  console.writeText(std::string(answerFieldWidth, ' '));
+  console.moveCursor(answerFieldRow, answerFieldColumn);
+  console.writeText(answer.substr(0, answerFieldWidth));
+}
+
+void editField(Session& session, std::string& answer, std::string& lastKey, const PromptKeys& promptKeys) {
   Console& console = session.console;
   session.readColourScheme();
   answer.clear();
@@ -100,7 +118,16 @@ void editField(Session& session, std::string& answer, std::string& lastKey) {
       console.setTextWindow(1, 25);
       return;
     }
-    if (lastKey == keys::right) {
+    if (const PromptKey* promptKey = promptKeyFor(promptKeys, lastKey)) {
+      if (std::optional<std::string> given = promptKey->act()) {
+        answer = std::move(*given);
+        showInField(session, answer);
+        lastKey = keys::enter;
+        return;
+      }
+      console.moveCursor(row, column);
+      session.useAnswerFieldColours();
+    } else if (lastKey == keys::right) {
       cursorRight(console, field);
     } else if (lastKey == keys::left || lastKey == keys::backspace) {
       cursorLeft(console, field);
@@ -108,20 +135,24 @@ void editField(Session& session, std::string& answer, std::string& lastKey) {
       deleteUnderCursor(session, field);
     } else if (lastKey.size() == 1 && lastKey[0] >= 32 && lastKey[0] <= 126) {
       overtype(console, field, lastKey[0]);
+    } else if (isExtended(lastKey) && promptKeys.otherExtendedKey) {
+      promptKeys.otherExtendedKey();
+      console.moveCursor(row, column);
+      session.useAnswerFieldColours();
     }
   }
 }
 
 }  // namespace
 
-void editAnswer(Session& session, std::string& answer, std::string& lastKey) {
-  inModule("TEXTEDIT", [&] { editField(session, answer, lastKey); });
+void editAnswer(Session& session, std::string& answer, std::string& lastKey, const PromptKeys& promptKeys) {
+  inModule("TEXTEDIT", [&] { editField(session, answer, lastKey, promptKeys); });
 }
 
-std::string editAnswer(Session& session) {
+std::string editAnswer(Session& session, const PromptKeys& promptKeys) {
   std::string answer;
   std::string lastKey;
-  editAnswer(session, answer, lastKey);
+  editAnswer(session, answer, lastKey, promptKeys);
   return answer;
 }
 
