@@ -7,10 +7,12 @@ packages=(
   cmake ninja-build g++ pkg-config          # build
   libncurses-dev                            # the terminal
   libcups2 libcups2-dev                     # printing through the spooler (loaded at the first report)
+  nlohmann-json3-dev                        # the JSON of the command line
   libgtest-dev libgmock-dev libbenchmark-dev # tests and benchmarks
   clang libclang-rt-14-dev                  # fuzzing (libFuzzer) and sanitizer runtimes
   tmux                                      # end-to-end tests in a real terminal
   cups-daemon cups-client                   # the private print server of the printing tests
+  cups-filters poppler-utils fonts-dejavu-core python3-fonttools # its text-to-PDF queue; counting the pages and reading them back
   procps python3 strace                     # used by the tmux tests and the benchmarks
 )
 

@@ -2,9 +2,13 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "PRINT/cups_library.h"
 #include "console/cp437.h"
@@ -117,7 +121,45 @@ int conditionOf(const CupsLibrary& cups, const cups_dest_t& dest) {
   return 0;
 }
 
+// A request the server carried out: IPP's successful statuses, which
+// include "done, but some attributes were ignored or substituted" (a queue
+// is free to ignore an option it has no use for).
+bool succeeded(ipp_status_t status) { return status <= IPP_STATUS_OK_EVENTS_COMPLETE; }
+
+// The options of the destination, copied out of libcups' array.
+std::vector<JobOption> optionsOf(const cups_dest_t& dest) {
+  std::vector<JobOption> options;
+  for (int i = 0; i < dest.num_options; ++i)
+    options.push_back({dest.options[i].name, dest.options[i].value ? dest.options[i].value : ""});
+  return options;
+}
+
+// libcups' form of a list of options; it points into the list, which must
+// outlive it.
+std::vector<cups_option_t> cupsOptionArray(std::vector<JobOption>& options) {
+  std::vector<cups_option_t> array;
+  array.reserve(options.size());
+  for (JobOption& option : options) array.push_back({option.name.data(), option.value.data()});
+  return array;
+}
+
+bool sameOptionName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
 }  // namespace
+
+std::vector<JobOption> reportJobOptions(std::vector<JobOption> options) {
+  for (const auto& [name, value] : {std::pair{"cpi", kReportCharactersPerInch},
+                                    std::pair{"lpi", kReportLinesPerInch}}) {
+    const bool set = std::any_of(options.begin(), options.end(),
+                                 [&](const JobOption& option) { return sameOptionName(option.name, name); });
+    if (!set) options.push_back({name, std::string{value}});
+  }
+  return options;
+}
 
 std::string spoolText(std::string_view cp437Bytes) {
   // Line ends first: code page 437 gives bytes 13 and 10 glyphs of their own.
@@ -133,8 +175,12 @@ std::string spoolText(std::string_view cp437Bytes) {
   return text;
 }
 
-CupsPrinter::CupsPrinter(std::chrono::milliseconds timeout, std::string library)
-    : timeout_(timeout), libraryName_(std::move(library)) {}
+CupsPrinter::CupsPrinter(std::string destination, std::chrono::milliseconds timeout, std::string library)
+    : timeout_(timeout), libraryName_(std::move(library)) {
+  const auto slash = destination.find('/');
+  wantedName_ = destination.substr(0, slash);
+  if (slash != std::string::npos) wantedInstance_ = destination.substr(slash + 1);
+}
 
 CupsPrinter::~CupsPrinter() = default;
 
@@ -143,7 +189,7 @@ void CupsPrinter::beginReport() {
   if (!cups_) cups_ = std::make_unique<const CupsLibrary>(CupsLibrary::load(libraryName_));
   const CupsLibrary& cups = *cups_;
   Connection connection(cups, timeout_);
-  DestPtr dest = findDestination(connection, {}, {});
+  DestPtr dest = findDestination(connection, wantedName_, wantedInstance_);
   if (const int condition = conditionOf(cups, *dest)) {
     raiseError(condition,
                std::string(dest->name) + ": " + std::string(option(cups, *dest, "printer-state-reasons")));
@@ -169,16 +215,21 @@ void CupsPrinter::endReport() {
   InfoPtr info(cups.cupsCopyDestInfo(connection.http(), dest.get()), InfoDeleter{&cups});
   if (!info) connection.fail(err::deviceIoError);
 
+  // Looked up again at the hand-over: the options are the ones in force now.
+  std::vector<JobOption> options = reportJobOptions(optionsOf(*dest));
+  std::vector<cups_option_t> optionArray = cupsOptionArray(options);
+  const int optionCount = static_cast<int>(optionArray.size());
+
   int job = 0;
-  if (cups.cupsCreateDestJob(connection.http(), dest.get(), info.get(), &job, kJobTitle, 0,
-                             nullptr) != IPP_STATUS_OK)
+  if (!succeeded(cups.cupsCreateDestJob(connection.http(), dest.get(), info.get(), &job, kJobTitle,
+                                        optionCount, optionArray.data())))
     connection.fail(err::deviceIoError);
   const bool sent =
       cups.cupsStartDestDocument(connection.http(), dest.get(), info.get(), job, kJobTitle,
                                  kReportFormat, 0, nullptr, 1) == HTTP_STATUS_CONTINUE &&
       cups.cupsWriteRequestData(connection.http(), text.data(), text.size()) == HTTP_STATUS_CONTINUE;
   const bool finished =
-      sent && cups.cupsFinishDestDocument(connection.http(), dest.get(), info.get()) == IPP_STATUS_OK;
+      sent && succeeded(cups.cupsFinishDestDocument(connection.http(), dest.get(), info.get()));
   if (!finished) {
     const std::string cause = lastCupsError(cups);
     // A job without its document would only block the queue.

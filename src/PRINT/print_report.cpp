@@ -119,7 +119,12 @@ class ReportRun {
   // here leave the handler and the report.
   bool handle(const ProgramError& error) {
     if (const auto condition = printerCondition(error.number())) {
-      if (showPrinterMessage(s_, condition->message) != keys::kEscape) return true;
+      if (showPrinterMessage(s_, condition->message) != keys::kEscape) {
+        // The step may take the printer's whole time-out again: the user
+        // sees that it is printing, not the message just answered.
+        s_.console.flush();
+        return true;
+      }
       abandon();
       return false;
     }
@@ -152,6 +157,10 @@ char showPrinterMessage(Session& s, std::string_view message) {
   s.useOptionBarColours();
   s.console.moveCursor(kPromptRow, centredColumn(message));
   s.console.writeText(message, true);
+  // The answer must be a key pressed at the message: keys typed while the
+  // report was printing (each would cost another attempt) are dropped.
+  s.console.flush();
+  s.console.discardTypedKeys();
   const char key = s.console.waitKey();
   showPrintingMessage(s);
   return key;
@@ -162,6 +171,9 @@ void printAnalysisReport(Session& session, TruckRecord& record) {
     ReportRun run(session, record);
     run.print();
   });
+  // The scan code of an extended key pressed at this report's last message
+  // must not answer the first message of a later report.
+  session.console.dropPendingByte();
 }
 
 }  // namespace lodewise

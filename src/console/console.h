@@ -47,6 +47,11 @@ class Console {
   char waitKey();
   // Waits for a key (using no CPU) and returns its whole code.
   std::string nextKey();
+  // Drops the keys typed before now and not read yet; a scan code kept by
+  // waitKey stays.
+  void discardTypedKeys() { terminal_.discardTypedKeys(); }
+  // Forgets the scan code kept by waitKey, so that it answers no later wait.
+  void dropPendingByte() { pendingByte_.reset(); }
 
   void beep() { terminal_.beep(); }
   void playTone(int hertz, int ticks) { terminal_.playTone(hertz, ticks); }

@@ -20,6 +20,14 @@ class Terminal {
   // until a key arrives.
   virtual std::string readKey(bool wait) = 0;
 
+  // Drops the keys typed and not read yet (the type-ahead), so that a key
+  // pressed while the program was busy cannot answer a question it shows
+  // afterwards. A backend that holds part of a key sequence drops that too.
+  virtual void discardTypedKeys() {
+    while (!readKey(false).empty()) {
+    }
+  }
+
   virtual void beep() = 0;
   // A tone of the given frequency for ticks of 1/18.2 second; may return at once.
   virtual void playTone(int hertz, int ticks) = 0;

@@ -9,14 +9,19 @@
 #include <stdexcept>
 
 #include "PRINT/cups_printer.h"
+#include "command/run_command_line.h"
 #include "console/console.h"
 #include "data/posix_file_system.h"
 #include "main/shell/program.h"
 #include "terminal/ncurses_terminal.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace lodewise;
   std::setlocale(LC_ALL, "");
+  // A command, --help or --version runs and ends here; otherwise the
+  // full-screen program runs in the folder the arguments name.
+  std::string folder;
+  if (const std::optional<int> status = command::runCommandLine(argc, argv, folder)) return *status;
 
   RunOutcome outcome;
   try {
@@ -28,7 +33,7 @@ int main() {
       return 2;
     }
     Console console(*terminal);
-    PosixFileSystem files;
+    PosixFileSystem files(folder);
     CupsPrinter printer;
     outcome = runProgram(console, files, printer);
     // Leaving this block restores the terminal.

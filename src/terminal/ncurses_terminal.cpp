@@ -543,6 +543,14 @@ std::string NcursesTerminal::readKey(bool wait) {
   }
 }
 
+void NcursesTerminal::discardTypedKeys() {
+  while (!readKey(false).empty()) {
+  }
+  // A lone Escape still within its time-out, or the first bytes of a key,
+  // would otherwise become a key once the rest arrives.
+  impl_->decoder = KeyDecoder{};
+}
+
 void NcursesTerminal::beep() { ::beep(); }
 
 // A terminal has no speaker to play a tone of a given pitch and length; the

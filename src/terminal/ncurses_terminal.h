@@ -45,6 +45,8 @@ class NcursesTerminal : public Terminal {
   // While the terminal is too small the program is paused: keys typed then
   // are dropped, since the user cannot see what they would act on.
   std::string readKey(bool wait) override;
+  // Also drops an Escape or a sequence whose end has not come yet.
+  void discardTypedKeys() override;
   void beep() override;
   void playTone(int hertz, int ticks) override;
 

@@ -4,13 +4,19 @@
 #
 #   cups_integration_test.sh PATH/TO/cups_report_check
 #
-# The server runs from a temporary folder on a port of its own, with one raw
-# queue whose backend (a small script written below) keeps every job's data
-# in a file. Needs root (cupsd drops to user lp for backends) and the Debian
-# packages cups-daemon and cups-client; exits 77 (skipped) without them.
+# The server runs from a temporary folder on a port of its own, with queues
+# whose backend (a small script written below) keeps every job's data and
+# options in files: a raw queue, which shows the bytes of the job, and a
+# queue with cups-filters' Generic PDF driver, which turns the text into
+# pages as an office printer's driver does (texttopdf), so the pages can be
+# counted (pdfinfo) and their text rebuilt (pdf_page_text.py). Needs root
+# (cupsd drops to user lp for backends) and the Debian packages cups-daemon
+# and cups-client, exits 77 (skipped) without them; the page checks need
+# cups-filters, poppler-utils, fonts-dejavu-core and python3-fonttools.
 set -euo pipefail
 
 check="$1"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 if [ "$(id -u)" -ne 0 ]; then echo "SKIP: cupsd needs root" >&2; exit 77; fi
 for tool in cupsd lpadmin lpstat cupsenable cupsdisable cupsreject cupsaccept; do
   if ! command -v "$tool" >/dev/null 2>&1 && [ ! -x "/usr/sbin/$tool" ]; then
@@ -46,14 +52,15 @@ wait_for() {
 
 # --- the server's folder --------------------------------------------------
 chmod 755 "$dir"
-mkdir -p "$dir"/{conf,spool/tmp,cache,state,log,out,home,bin/backend}
+mkdir -p "$dir"/{conf,spool/tmp,cache,state,log,out,pdf,home,bin/backend}
 for part in cgi-bin daemon filter monitor notifier; do
   if [ -d "/usr/lib/cups/$part" ]; then ln -s "/usr/lib/cups/$part" "$dir/bin/$part"; fi
 done
 cat >"$dir/bin/backend/lodewisecapture" <<'BACKEND'
 #!/bin/sh
-# Without arguments: describe the device. For a job: keep its data in the
-# folder the device URI names (lodewisecapture:/folder).
+# Without arguments: describe the device. For a job: keep its data, and its
+# options (job-N.options), in the folder the device URI names
+# (lodewisecapture:/folder).
 if [ $# -eq 0 ]; then
   echo 'direct lodewisecapture "Unknown" "lodewise test capture"'
   exit 0
@@ -66,12 +73,13 @@ case "$folder" in
     echo "ERROR: out of paper" >&2
     exit 4 ;;
 esac
+printf '%s\n' "$5" >"$folder/job-$1.options"
 if [ $# -ge 6 ]; then cat "$6"; else cat; fi >"$folder/job-$1.part"
 mv "$folder/job-$1.part" "$folder/job-$1"
 exit 0
 BACKEND
 chmod 755 "$dir/bin/backend/lodewisecapture"
-chown -R lp:lp "$dir"/{spool,cache,state,log,out}
+chown -R lp:lp "$dir"/{spool,cache,state,log,out,pdf}
 
 # Writes the configuration for a port and starts cupsd in the foreground.
 start_cupsd() {
@@ -139,9 +147,9 @@ export CUPS_SERVER="127.0.0.1:$port"
 export HOME="$dir/home"
 unset PRINTER LPDEST
 
-expect() {  # expect WHAT MODE EXPECTED-LINE
+expect() {  # expect WHAT MODE EXPECTED-LINE [DESTINATION]
   local what="$1" mode="$2" want="$3" got
-  got="$("$check" "$mode" 2>"$dir/check.err" | tail -n 1)" || true
+  got="$("$check" "$mode" ${4:+"$4"} 2>"$dir/check.err" | tail -n 1)" || true
   if [ "$got" = "$want" ]; then pass "$what: $got"; else fail "$what: got '$got', want '$want' ($(cat "$dir/check.err"))"; fi
 }
 
@@ -157,8 +165,8 @@ rm "$HOME/.cups/lpoptions"
 lpadmin -d lwtest
 expect "the default destination is ready" begin "ready"
 expect "the report is printed" print "printed"
-if wait_for sh -c "ls '$dir'/out/job-* | grep -q ."; then
-  job="$(ls "$dir"/out/job-* | head -n 1)"
+if wait_for sh -c "ls '$dir'/out | grep -q '^job-[0-9]*\$'"; then
+  job="$(ls "$dir"/out/job-* | grep -E '/job-[0-9]+$' | head -n 1)"
   "$check" expected >"$dir/expected.txt"
   if cmp -s "$job" "$dir/expected.txt"; then
     pass "the queue received the report as UTF-8 text, line for line"
@@ -205,6 +213,85 @@ else
   fail "the queue out of paper did not stop: $(lpstat -l -p lwpaper)"
 fi
 lpadmin -d lwtest
+
+# --- the report on pages -----------------------------------------------------
+ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
+pages_ready=yes
+for need in "$ppd" /usr/lib/cups/filter/texttopdf /usr/bin/pdfinfo; do
+  if [ ! -e "$need" ]; then fail "$need is missing (scripts/install-deps.sh installs it)"; pages_ready=no; fi
+done
+if ! /usr/bin/python3 -c 'import fontTools' 2>/dev/null; then
+  fail "python3-fonttools is missing (scripts/install-deps.sh installs it)"; pages_ready=no
+fi
+
+"$check" expected | sed 's/ *$//' | awk 'NF { for (; blank > 0; blank--) print ""; print; seen = 1; next }
+                                         seen { blank++ }' >"$dir/paper.txt"
+
+# Prints the report to the PDF queue and leaves the job's PDF in
+# $dir/job.pdf and its options in $dir/job.options.
+pdf_jobs=0
+print_to_pdf_queue() {  # print_to_pdf_queue WHAT
+  expect "$1: the report is printed" print "printed" lwpdf
+  pdf_jobs=$((pdf_jobs + 1))
+  if ! wait_for sh -c "[ \$(ls '$dir'/pdf | grep -c '^job-[0-9]*\$') -ge $pdf_jobs ]"; then
+    fail "$1: no PDF reached the backend"; cat "$dir/log/error_log" >&2 || true; return 1
+  fi
+  local job
+  job="$dir/pdf/$(ls "$dir"/pdf | grep -E '^job-[0-9]+$' | sort -t- -k2 -n | tail -n 1)"
+  cp "$job.options" "$dir/job.options"
+  local start
+  start="$(grep -abo '%PDF' "$job" | head -n 1 | cut -d: -f1)"
+  tail -c +"$((start + 1))" "$job" >"$dir/job.pdf"
+  cp "$job" "$dir/job.raw"
+}
+
+has_option() { tr ' ' '\n' <"$dir/job.options" | grep -qx "$1"; }
+
+if [ "$pages_ready" = yes ]; then
+  lpadmin -p lwpdf -E -v "lodewisecapture:$dir/pdf" -P "$ppd" 2>/dev/null
+  for paper in Letter A4; do
+    lpadmin -p lwpdf -o PageSize="$paper"
+    print_to_pdf_queue "$paper" || continue
+    info="$(pdfinfo "$dir/job.pdf")"
+    pages="$(echo "$info" | awk '/^Pages:/ { print $2 }')"
+    if [ "$pages" = 1 ]; then pass "$paper: one page"; else fail "$paper: $pages pages"; fi
+    if echo "$info" | grep -qi "^Page size:.*($paper)"; then pass "$paper: on $paper paper"
+    else fail "$paper: $(echo "$info" | grep '^Page size')"; fi
+    if has_option cpi=11 && has_option lpi=7; then pass "$paper: the job asks for 11 cpi and 7 lpi"
+    else fail "$paper: the job's options: $(cat "$dir/job.options")"; fi
+    # Character for character, row for row: a line too long for the page
+    # would show as a piece on a row of its own.
+    /usr/bin/python3 "$here/pdf_page_text.py" "$dir/job.raw" >"$dir/page.txt" 2>"$dir/page.err" || true
+    if cmp -s "$dir/paper.txt" "$dir/page.txt"; then pass "$paper: the page holds the report, no line wrapped"
+    else fail "$paper: the page holds other text: $(cat "$dir/page.err")"; diff "$dir/paper.txt" "$dir/page.txt" >&2 || true; fi
+  done
+
+  # The user's own setting reaches the job, as with lp, and wins over the
+  # program's: at 6 lines per inch the report takes two pages. (lpoptions
+  # writes the caller's ~/.cups/lpoptions; the server root named keeps it
+  # away from the machine's own, whoever runs it.)
+  CUPS_SERVERROOT="$dir/conf" lpoptions -p lwpdf -o lpi=6
+  grep -q "lpi=6" "$HOME/.cups/lpoptions" || fail "lpoptions wrote no ~/.cups/lpoptions"
+  lpadmin -p lwpdf -o PageSize=Letter
+  if print_to_pdf_queue "the user's lpoptions lpi=6"; then
+    if has_option lpi=6 && ! has_option lpi=7 && has_option cpi=11; then
+      pass "the user's lpi=6 reached the job, with the program's cpi=11"
+    else
+      fail "the user's lpoptions: the job's options: $(cat "$dir/job.options")"
+    fi
+    pages="$(pdfinfo "$dir/job.pdf" | awk '/^Pages:/ { print $2 }')"
+    if [ "$pages" = 2 ]; then pass "at the user's 6 lines per inch: two pages"; else fail "at 6 lpi: $pages pages"; fi
+  fi
+  rm "$HOME/.cups/lpoptions"
+
+  # So does a default the administrator set for the queue.
+  lpadmin -p lwpdf -o cpi-default=12
+  if print_to_pdf_queue "the queue's cpi-default=12"; then
+    if has_option cpi=12 && ! has_option cpi=11 && has_option lpi=7; then pass "the queue's cpi=12 reached the job"
+    else fail "the queue's default: the job's options: $(cat "$dir/job.options")"; fi
+  fi
+  lpadmin -p lwpdf -R cpi-default
+fi
 
 # --- servers that are not there ----------------------------------------------
 closed="$("$check" free-port)"

@@ -68,7 +68,7 @@ TEST(CupsLibrary, WhatCannotBeLoadedIsDeviceUnavailableNamingTheLibrary) {
 }
 
 TEST(CupsPrinterWithoutLibcups, EveryReportIsDeviceUnavailableAndNothingIsOpen) {
-  CupsPrinter printer(std::chrono::milliseconds(200), "libcups-not-installed.so.2");
+  CupsPrinter printer({}, std::chrono::milliseconds(200), "libcups-not-installed.so.2");
   // Asked again after the user is told: still 68, the load is tried again.
   for (int attempt = 1; attempt <= 2; ++attempt) {
     const ProgramError e = errorOf([&] { printer.beginReport(); });

@@ -5,7 +5,9 @@
 //   cups_report_check expected        the paper the known truck must give
 //   cups_report_check free-port       a TCP port nobody listens on
 //   cups_report_check begin           "ready" or "error N"
-//   cups_report_check print           "printed" or "error N"
+//   cups_report_check print [DEST]    "printed" or "error N"; to the named
+//                                     destination (NAME or NAME/INSTANCE)
+//                                     instead of the default one
 //   cups_report_check print-paused    like print, but waits for a line on
 //                                     standard input between the beginning
 //                                     and the hand-over
@@ -67,7 +69,7 @@ void printReport(CupsPrinter& printer, bool pause) {
   printer.endReport();
 }
 
-int run(const std::string& mode) {
+int run(const std::string& mode, const std::string& destination) {
   if (mode == "expected") {
     std::cout << testing::knownTruckPaperText();
     return 0;
@@ -89,7 +91,7 @@ int run(const std::string& mode) {
     setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
   }
 
-  CupsPrinter printer(kTimeout);
+  CupsPrinter printer(destination, kTimeout);
   const auto start = std::chrono::steady_clock::now();
   try {
     if (mode == "begin" || mode == "silent-server") {
@@ -116,9 +118,9 @@ int run(const std::string& mode) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: cups_report_check MODE\n";
+  if (argc != 2 && argc != 3) {
+    std::cerr << "usage: cups_report_check MODE [DESTINATION]\n";
     return 2;
   }
-  return run(argv[1]);
+  return run(argv[1], argc == 3 ? argv[2] : "");
 }

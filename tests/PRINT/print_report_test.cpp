@@ -72,13 +72,23 @@ class PrintReportTest : public ::testing::Test {
 
   std::string row(int r) const { return cp437::toUtf8(console.screen().rowText(r)); }
 
+  static int centredStart(const std::string& text) {
+    return static_cast<int>(roundToWhole(40 - static_cast<double>(text.size()) / 2));
+  }
+  // Row 2 with text at its centred column over the fixture's "#" row.
+  static std::string promptRowWith(const std::string& text) {
+    std::string expected = "#" + blanks(76) + "###";
+    expected.replace(static_cast<std::size_t>(centredStart(text) - 1), text.size(), text);
+    return expected;
+  }
+  // Row 2 of the frame the user sees.
+  std::string presentedRow2() const { return cp437::toUtf8(terminal.presented.rowText(2)); }
+
   // Row 2 holds text from its centred column in the option-bar colours, and
   // blanks in the normal colours everywhere else from column 2 to 77.
   void expectPromptLine(const std::string& text) {
-    const int start = static_cast<int>(roundToWhole(40 - static_cast<double>(text.size()) / 2));
-    std::string expected = "#" + blanks(76) + "###";
-    expected.replace(static_cast<std::size_t>(start - 1), text.size(), text);
-    EXPECT_EQ(row(2), expected);
+    const int start = centredStart(text);
+    EXPECT_EQ(row(2), promptRowWith(text));
     const Screen& screen = console.screen();
     for (int column = 2; column <= 77; ++column) {
       const bool inText = column >= start && column < start + static_cast<int>(text.size());
@@ -236,6 +246,71 @@ TEST_F(PrintReportTest, ExtendedKeyAtAMessageAnswersTheNextMessageToo) {
   EXPECT_EQ(printer.raised.size(), 2u);
   EXPECT_TRUE(printer.reports().at(0).finished);
   EXPECT_EQ(terminal.keysLeft(), 0u);
+}
+
+TEST_F(PrintReportTest, EveryRetryShowsThePrintingMessageAndDropsTheKeysTypedMeanwhile) {
+  // Each attempt keeps the user waiting; meanwhile the user types keys, an
+  // Escape and an extended key among them. None of them may answer the
+  // message that follows, and the user must see that it is printing.
+  printer.failWhenSending(cp437::fromUtf8("Price per gallon:"), err::deviceTimeout, 3);
+  std::vector<std::string> seenDuringAttempts;
+  printer.whileFailing = [&](int) {
+    seenDuringAttempts.push_back(presentedRow2());
+    terminal.typeAhead("a<Esc><F7>");
+  };
+  terminal.type("xyz");  // one key at each of the three messages
+  printAnalysisReport(session, truck);
+
+  EXPECT_EQ(printer.raised, (std::vector<int>{24, 24, 24}));
+  EXPECT_EQ(seenDuringAttempts, std::vector<std::string>(3, promptRowWith(kPrinting)));
+  EXPECT_EQ(terminal.discardedKeys, 9);
+  EXPECT_EQ(terminal.keysLeft(), 0u);
+  ASSERT_EQ(printer.reports().size(), 1u);
+  EXPECT_TRUE(printer.reports()[0].finished);
+  expectPromptLine(kPrinting);
+}
+
+TEST_F(PrintReportTest, KeysTypedBeforeAFailedBeginningOrHandOverAreDroppedToo) {
+  // The same at the two steps that are not report lines, and for the
+  // message that ends a report.
+  struct Case {
+    const char* name;
+    void (*arrange)(FakePrinter&);
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"beginning", [](FakePrinter& p) { p.failAtBegin(err::outOfPaper); }, kNoPaper},
+      {"hand-over", [](FakePrinter& p) { p.failAtEnd(err::deviceFault); }, kOffLine},
+      {"no printer", [](FakePrinter& p) { p.failAtBegin(err::deviceUnavailable); },
+       "Printing failed: Device unavailable (press any key to continue)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePrinter fresh;
+    Session s{console, files, fresh};
+    c.arrange(fresh);
+    fresh.whileFailing = [&](int) { terminal.typeAhead("<Enter>"); };
+    EXPECT_THROW(printAnalysisReport(s, truck), ScriptExhausted) << "a typed-ahead key answered the message";
+    expectPromptLine(c.message);
+    EXPECT_EQ(presentedRow2(), promptRowWith(c.message)) << "the message must be on the terminal";
+  }
+}
+
+TEST_F(PrintReportTest, AnExtendedKeyAtAMessageDoesNotAnswerALaterReport) {
+  // The retry that F7 asks for succeeds and leaves F7's scan code unread.
+  printer.failAtBegin(err::deviceFault);
+  terminal.pushKey(keys::f7);
+  printAnalysisReport(session, truck);
+  ASSERT_EQ(printer.reports().size(), 1u);
+  EXPECT_TRUE(printer.reports()[0].finished);
+
+  // The next report's first message waits for a key of its own.
+  FakePrinter later;
+  Session s{console, files, later};
+  later.failAtBegin(err::deviceFault);
+  EXPECT_THROW(printAnalysisReport(s, truck), ScriptExhausted);
+  EXPECT_EQ(later.beginCalls, 1);
+  expectPromptLine(kOffLine);
 }
 
 TEST_F(PrintReportTest, EscapeAtAPrinterMessageGivesTheReportUp) {

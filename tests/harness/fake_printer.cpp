@@ -31,6 +31,7 @@ void FakePrinter::maybeFail(Fault::Where where, std::string_view bytes) {
     if (!applies) continue;
     --fault.times;
     raised.push_back(fault.error);
+    if (whileFailing) whileFailing(fault.error);
     raiseError(fault.error);
   }
 }

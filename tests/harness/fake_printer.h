@@ -6,6 +6,7 @@
 //   FakePrinter printer;
 //   printer.failWhenSending(cp437::fromUtf8("Price per gallon:"), err::deviceTimeout);
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,10 @@ class FakePrinter : public PrinterDevice {
   int abandonCalls = 0;
   // Errors raised so far, in order.
   std::vector<int> raised;
+  // Called with each error just before it is raised: the moment a real
+  // printer would have kept the user waiting (a test types keys here, or
+  // looks at what the user sees meanwhile).
+  std::function<void(int error)> whileFailing;
 
  private:
   struct Fault {

@@ -49,14 +49,27 @@ void ScriptedTerminal::pushKey(std::string key) {
   changed_.notify_all();
 }
 
+void ScriptedTerminal::typeAhead(std::string_view script) {
+  auto parsed = parseKeys(script);
+  std::lock_guard lock(mutex_);
+  for (auto& key : parsed) typedAhead_.push_back(std::move(key));
+  changed_.notify_all();
+}
+
+void ScriptedTerminal::discardTypedKeys() {
+  std::lock_guard lock(mutex_);
+  discardedKeys += static_cast<int>(typedAhead_.size());
+  typedAhead_.clear();
+}
+
 bool ScriptedTerminal::scriptDone() const {
   std::lock_guard lock(mutex_);
-  return keys_.empty();
+  return keys_.empty() && typedAhead_.empty();
 }
 
 std::size_t ScriptedTerminal::keysLeft() const {
   std::lock_guard lock(mutex_);
-  return keys_.size();
+  return keys_.size() + typedAhead_.size();
 }
 
 void ScriptedTerminal::setLive(bool live) {
@@ -66,7 +79,7 @@ void ScriptedTerminal::setLive(bool live) {
 
 void ScriptedTerminal::waitUntilIdle() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return finished_ || (idle_ && keys_.empty()); });
+  changed_.wait(lock, [&] { return finished_ || (idle_ && keys_.empty() && typedAhead_.empty()); });
 }
 
 void ScriptedTerminal::markFinished() {
@@ -83,7 +96,8 @@ void ScriptedTerminal::close() {
 
 std::string ScriptedTerminal::readKey(bool wait) {
   std::unique_lock lock(mutex_);
-  if (keys_.empty()) {
+  const auto anyKey = [&] { return !typedAhead_.empty() || !keys_.empty(); };
+  if (!anyKey()) {
     if (!wait) {
       ++emptyPolls;
       return "";
@@ -91,12 +105,13 @@ std::string ScriptedTerminal::readKey(bool wait) {
     if (!live_ || closed_) throw ScriptExhausted{};
     idle_ = true;
     changed_.notify_all();
-    changed_.wait(lock, [&] { return !keys_.empty() || closed_; });
+    changed_.wait(lock, [&] { return anyKey() || closed_; });
     idle_ = false;
-    if (keys_.empty()) throw ScriptExhausted{};
+    if (!anyKey()) throw ScriptExhausted{};
   }
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
+  std::deque<std::string>& from = typedAhead_.empty() ? keys_ : typedAhead_;
+  std::string key = std::move(from.front());
+  from.pop_front();
   return key;
 }
 

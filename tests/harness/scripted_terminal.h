@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/screen.h"
 #include "console/terminal.h"
 
 namespace lodewise::testing {
@@ -27,8 +28,13 @@ class ScriptedTerminal : public Terminal {
  public:
   void type(std::string_view script);      // appends keys in script form
   void pushKey(std::string key);           // appends one key code
+  // Keys the user has typed already, while the program was busy: they come
+  // before the script's keys, and discardTypedKeys drops them. The script's
+  // keys stand for keys typed when the program asks for one, so a discard
+  // never drops those.
+  void typeAhead(std::string_view script);
   bool scriptDone() const;
-  std::size_t keysLeft() const;
+  std::size_t keysLeft() const;  // the script's and the typed-ahead ones
 
   // Live mode (see above).
   void setLive(bool live);
@@ -39,12 +45,18 @@ class ScriptedTerminal : public Terminal {
   // Ends the run: the program's next wait for a key raises ScriptExhausted.
   void close();
 
-  void present(const Screen&) override { ++presents; }
+  void present(const Screen& screen) override {
+    ++presents;
+    presented = screen;
+  }
   std::string readKey(bool wait) override;
+  void discardTypedKeys() override;
   void beep() override { ++beeps; }
   void playTone(int hertz, int ticks) override { tones.push_back({hertz, ticks}); }
 
   int presents = 0;
+  Screen presented;  // the frame the user sees: the last one presented
+  int discardedKeys = 0;
   int beeps = 0;
   int emptyPolls = 0;
   struct Tone {
@@ -57,6 +69,7 @@ class ScriptedTerminal : public Terminal {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::string> keys_;
+  std::deque<std::string> typedAhead_;
   bool live_ = false;
   bool idle_ = false;
   bool closed_ = false;

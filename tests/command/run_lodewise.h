@@ -1,0 +1,30 @@
+#pragma once
+// Runs the real lodewise binary as its own process, with arguments, an
+// environment and standard input of the test's choosing, and gives back what
+// it wrote and its exit status.
+
+#include <string>
+#include <vector>
+
+namespace lodewise::testing {
+
+struct ProcessResult {
+  int status = -1;  // the exit status; 128 + N when killed by signal N
+  std::string out;
+  std::string err;
+};
+
+struct RunOptions {
+  // Added to (or replacing in) a small fixed environment: PATH, HOME,
+  // LANG=C.UTF-8; NO_COLOR and COLUMNS unset.
+  std::vector<std::string> environment;
+  std::string input;        // standard input (a pipe)
+  std::string workingDirectory;  // empty: the test's own
+};
+
+// The binary named by the LODEWISE_BINARY variable that CTest sets.
+std::string lodewiseBinary();
+
+ProcessResult runLodewise(const std::vector<std::string>& arguments, const RunOptions& options = {});
+
+}  // namespace lodewise::testing
