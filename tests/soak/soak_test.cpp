@@ -520,7 +520,7 @@ class Soak {
   }
 
   std::vector<std::string> truckNumberAnswer(bool deleting) {
-    switch (weighted({deleting ? 45.0 : 40.0, deleting ? 15.0 : 38.0, deleting ? 35.0 : 12.0, 4, 4, 6})) {
+    switch (weighted({deleting ? 45.0 : 40.0, deleting ? 15.0 : 38.0, deleting ? 35.0 : 12.0, 4, 4, 4})) {
       case 0: return answer(storedNumber(), 0.05, 0);
       case 1: return answer(newTruckNumber(), 0.05, 0);
       case 2: return {keys::f10};
