@@ -257,7 +257,8 @@ namespace {
 bool isKnownScan(char scan) {
   static constexpr std::string_view kScans = {
       "\x3b\x3c\x3d\x3e\x3f\x40\x41\x42\x43\x44"  // F1-F10
-      "GHIKMOPQRS"};                              // cursor block
+      "GHIKMOPQRS"                                // cursor block
+      "\x78\x79\x7a\x7b\x7c\x7d\x7e\x7f\x80\x81"};  // Escape and a digit
   return kScans.find(scan) != std::string_view::npos;
 }
 
@@ -386,12 +387,19 @@ void checkTruckFile(std::string_view input) {
         fail("findTruck " + quoted(key) + " gives record " + std::to_string(*found) +
              ", which is another truck");
     }
-    // A key longer than any stored number is never found, and leaves the work area alone.
-    const std::string absent = std::string(input.substr(0, 4)) + "0123456789";
+    // A number stored nowhere is not found, and leaves the work area alone;
+    // the same with blanks after it is found exactly when it is stored.
+    std::string absent;
+    for (int n = 0; absent.empty() || keys.count(absent) != 0; ++n) absent = "\x01" + std::to_string(n);
     work = TruckRecord{};
     work.truckNumber = "untouched";
     if (index.findTruck(absent, file, work) || work.truckNumber != "untouched")
       fail("findTruck " + quoted(absent) + " finds a truck or touches the work area");
+    for (const auto& key : keys) {
+      if (key.size() >= TruckRecord::kNumberLength) continue;
+      if (index.findTruck(key + "  ", file, work) != index.findTruck(key, file, work))
+        fail("findTruck " + quoted(key + "  ") + " is not the truck " + quoted(key));
+    }
 
     // Rewriting a record with what it holds changes no byte; appending
     // replaces a trailing part of a record and counts one more.

@@ -95,6 +95,10 @@ constexpr int kLimitToneTicks = 18;
 constexpr int kProblemColumn = 3;
 constexpr int kProblemWidth = 76;
 
+// The keys that leave the screen; Escape 9 and Escape 0 are these keys here,
+// while Escape and another digit selects that option.
+const ActionKeys kLeavingKeys{keys::f9, keys::f10};
+
 std::string repeated(std::string_view piece, int times) {
   std::string text;
   for (int i = 0; i < times; ++i) text += piece;
@@ -354,7 +358,8 @@ void runColourOptions(Session& session, ColourVisit& visit) {
   std::size_t selected = 0;
   bool limitReached = false;
   for (;;) {
-    const std::string key = limitReached ? session.console.nextKey() : session.console.pollKey();
+    const std::string key =
+        limitReached ? session.console.nextKey(kLeavingKeys) : session.console.pollKey(kLeavingKeys);
     if (key == keys::f10) {
       leaveKeeping(session);
       return;

@@ -12,6 +12,7 @@
 #include "TEXTEDIT/answer_editor.h"
 #include "TRUCKLIST/truck_list_keys.h"
 #include "console/error.h"
+#include "console/keys.h"
 
 namespace lodewise {
 
@@ -23,6 +24,8 @@ constexpr int kPromptRow = 2;
 constexpr int kPromptColumn = 7;
 constexpr int kPromptBlanks = 36;
 constexpr std::string_view kPrompt = "Enter a truck number or F10 to quit:";
+// F10 leaves the prompt; F2 opens the truck list.
+const ActionKeys kPromptKeys{keys::f10, keys::f2};
 
 // The message position sits inside the rule of row 4.
 constexpr int kMessageRow = 4;
@@ -121,9 +124,10 @@ void markTrucksForDeletion(Session& session) {
       session.blanksAt(kPromptRow, kPromptColumn, kPromptBlanks, true);
       session.useOptionBarColours();
       session.writeAt(kPromptRow, kPromptColumn, kPrompt, true);
-      // A number ended with F1 counts as ended with Enter.
+      // Ended with F1 counts as ended with Enter; trailing blanks do not
+      // count, and blanks only are no number.
       const std::string answer =
-          withoutEndMark(editAnswer(session, truckListKeys(session, [&] { return readMarkedRecords(session); })));
+          editTruckNumber(session, kPromptKeys, truckListKeys(session, [&] { return readMarkedRecords(session); }));
       session.useNormalColours();
       session.blanksAt(kConfirmRow, kConfirmColumn, kConfirmBlanks, true);
       if (isF10Answer(answer)) break;

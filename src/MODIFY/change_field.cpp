@@ -5,6 +5,7 @@
 #include "DISP/analysis_form.h"
 #include "DISP/figure_table.h"
 #include "TEXTEDIT/answer_editor.h"
+#include "console/keys.h"
 #include "main/entry/miles_check.h"
 #include "main/entry/numeric_entry.h"
 
@@ -17,8 +18,12 @@ namespace {
 // longer earlier prompt stays visible.
 constexpr int kPromptBlanks = 62;
 
-void askValue(Session& session, TruckRecord& record, const FigureSpec& figure) {
-  askFigure(session, record, figure, AskOptions{.blanks = kPromptBlanks});
+// F9 gives the change up at any of its prompts.
+const ActionKeys kGiveUpKeys{keys::f9};
+
+// False when F9 gave the change up.
+bool askValue(Session& session, TruckRecord& record, const FigureSpec& figure) {
+  return askFigure(session, record, figure, AskOptions{.blanks = kPromptBlanks, .f9GivesUp = true});
 }
 
 // The three miles figures. `startWithMiles` is true when the change began
@@ -27,7 +32,8 @@ void askValue(Session& session, TruckRecord& record, const FigureSpec& figure) {
 // again. When the repeated prompts cannot make the miles agree (miles per
 // week with a fraction, or empty miles already above miles per week), the
 // dialogue starts over from miles per week, so there is always a way out.
-void changeMiles(Session& session, TruckRecord& record, bool startWithMiles) {
+// False when F9 gave the change up.
+bool changeMiles(Session& session, TruckRecord& record, bool startWithMiles) {
   const FigureSpec& miles = figureFor(&TruckRecord::milesPerWeek);
   const FigureSpec& empty = figureFor(&TruckRecord::emptyMilesPerWeek);
   const FigureSpec& loaded = figureFor(&TruckRecord::loadedMilesPerWeek);
@@ -35,12 +41,12 @@ void changeMiles(Session& session, TruckRecord& record, bool startWithMiles) {
   bool milesChange = startWithMiles;
   for (;;) {
     if (askMiles) {
-      askValue(session, record, miles);
+      if (!askValue(session, record, miles)) return false;
       milesChange = true;
     }
-    if (milesChange) askValue(session, record, empty);
-    askValue(session, record, loaded);
-    if (milesAgree(record)) return;
+    if (milesChange && !askValue(session, record, empty)) return false;
+    if (!askValue(session, record, loaded)) return false;
+    if (milesAgree(record)) return true;
     session.console.beep();
     showFormMessage(session, kMilesDoNotAgree);
     askMiles = !milesCanAgree(record, milesChange);
@@ -53,18 +59,23 @@ void changeField(Session& session, TruckRecord& record) {
   session.useOptionBarColours();
   session.writeAt(kPromptRow, kPromptColumn, kChangePrompt);
   // The code must be the whole answer: an answer ended with F1 keeps its
-  // end mark and so names no figure.
-  const std::string code = editAnswer(session);
+  // end mark and so names no figure, and neither does F9, which gives the
+  // change up.
+  const std::string code = editAnswer(session, kGiveUpKeys);
   const FigureSpec* figure = figureByChangeCode(code);
   if (figure == nullptr) return;
+  // F9 gives the whole change up: a miles change half made is undone too.
+  const TruckRecord before = record;
+  bool changed = true;
   if (figure->field == &TruckRecord::milesPerWeek) {
-    changeMiles(session, record, true);
+    changed = changeMiles(session, record, true);
   } else if (figure->field == &TruckRecord::loadedMilesPerWeek) {
-    changeMiles(session, record, false);
+    changed = changeMiles(session, record, false);
   } else {
     // Empty miles changed alone go without the miles check.
-    askValue(session, record, *figure);
+    changed = askValue(session, record, *figure);
   }
+  if (!changed) record = before;
 }
 
 }  // namespace lodewise

@@ -17,8 +17,8 @@ namespace lodewise {
 inline constexpr std::string_view kChangePrompt = "Type the hilighted leter of the field to change:";
 
 // Asks for a change code and, when it names a figure (the whole answer, in
-// any letter case), for that figure's new value.
+// any letter case), for that figure's new value. F9 at any of its prompts
+// gives the change up: every figure keeps the value it had.
 void changeField(Session& session, TruckRecord& record);
-
 
 }  // namespace lodewise

@@ -27,6 +27,11 @@ constexpr int kKeyLineColumn = 3;
 constexpr int kKeyLineBlanks = 76;
 constexpr int kPressF6Column = 27;
 
+// F10 leaves the look-up prompt; F2 opens the truck list.
+const ActionKeys kLookUpKeys{keys::f10, keys::f2};
+// The keys of a found truck's screen.
+const ActionKeys kTruckScreenKeys{keys::f6, keys::f7, keys::f8, keys::f9, keys::f10};
+
 // The totals of the record, or nothing when they cannot be worked out: a
 // record made outside the program may hold a fuel mileage of 0, or figures
 // whose totals do not fit in single precision. Such a truck is still shown
@@ -80,7 +85,7 @@ void showTruck(Session& session, std::string& lookUpAnswer, TruckRecord& record,
   showTruckNumber(session, lookUpAnswer);
   for (;;) {
     showFigures(session, record);
-    const std::string key = session.console.nextKey();
+    const std::string key = session.console.nextKey(kTruckScreenKeys);
     if (key == keys::f6) {
       highlightChangeCodes(session);
       changeField(session, record);
@@ -112,8 +117,9 @@ void lookUpTruck(Session& session) {
       session.blanksAt(kPromptRow, kPromptColumn, kLookUpPromptBlanks);
       session.useOptionBarColours();
       session.writeAt(kPromptRow, kPromptColumn, kLookUpPrompt);
-      // A number ended with F1 counts as ended with Enter.
-      lookUpAnswer = withoutEndMark(editAnswer(session, truckListKeys(session, [&] { return readMarkedRecords(session); })));
+      // Ended with F1 counts as ended with Enter; trailing blanks do not
+      // count, and blanks only are no number.
+      lookUpAnswer = editTruckNumber(session, kLookUpKeys, truckListKeys(session, [&] { return readMarkedRecords(session); }));
       session.useNormalColours();
       session.blanksAt(kMessageRow, kMessageColumn, kMessageBlanks);
       if (isF10Answer(lookUpAnswer)) break;

@@ -81,7 +81,8 @@ void showInField(Session& session, const std::string& answer) {
   console.writeText(answer.substr(0, answerFieldWidth));
 }
 
-void editField(Session& session, std::string& answer, std::string& lastKey, const PromptKeys& promptKeys) {
+void editField(Session& session, std::string& answer, std::string& lastKey, const ActionKeys& actions,
+               const PromptKeys& promptKeys) {
   Console& console = session.console;
   session.readColourScheme();
   answer.clear();
@@ -93,7 +94,7 @@ void editField(Session& session, std::string& answer, std::string& lastKey, cons
   console.moveCursor(answerFieldRow, answerFieldColumn, 1, 7);
 
   for (;;) {
-    lastKey = console.nextKey();
+    lastKey = console.nextKey(actions);
     if (field.position == 0) field.position = 1;
     int column = console.screen().rawCursorColumn();
     if (column == kRestingColumn) column = kRestingColumn - 1;
@@ -109,15 +110,6 @@ void editField(Session& session, std::string& answer, std::string& lastKey, cons
     field.length = static_cast<int>(answer.size());
 
     if (lastKey == keys::enter) return;
-    if (lastKey == keys::f10) {
-      answer = keys::f10;
-      return;
-    }
-    if (lastKey == keys::f1) {
-      answer.push_back(keys::kEndMark);
-      console.setTextWindow(1, 25);
-      return;
-    }
     if (const PromptKey* promptKey = promptKeyFor(promptKeys, lastKey)) {
       if (std::optional<std::string> given = promptKey->act()) {
         answer = std::move(*given);
@@ -127,7 +119,18 @@ void editField(Session& session, std::string& answer, std::string& lastKey, cons
       }
       console.moveCursor(row, column);
       session.useAnswerFieldColours();
-    } else if (lastKey == keys::right) {
+      continue;
+    }
+    if (lastKey == keys::f10 || actions.contains(lastKey)) {
+      answer = lastKey;
+      return;
+    }
+    if (lastKey == keys::f1) {
+      answer.push_back(keys::kEndMark);
+      console.setTextWindow(1, 25);
+      return;
+    }
+    if (lastKey == keys::right) {
       cursorRight(console, field);
     } else if (lastKey == keys::left || lastKey == keys::backspace) {
       cursorLeft(console, field);
@@ -145,14 +148,15 @@ void editField(Session& session, std::string& answer, std::string& lastKey, cons
 
 }  // namespace
 
-void editAnswer(Session& session, std::string& answer, std::string& lastKey, const PromptKeys& promptKeys) {
-  inModule("TEXTEDIT", [&] { editField(session, answer, lastKey, promptKeys); });
+void editAnswer(Session& session, std::string& answer, std::string& lastKey, const ActionKeys& actions,
+                const PromptKeys& promptKeys) {
+  inModule("TEXTEDIT", [&] { editField(session, answer, lastKey, actions, promptKeys); });
 }
 
-std::string editAnswer(Session& session, const PromptKeys& promptKeys) {
+std::string editAnswer(Session& session, const ActionKeys& actions, const PromptKeys& promptKeys) {
   std::string answer;
   std::string lastKey;
-  editAnswer(session, answer, lastKey, promptKeys);
+  editAnswer(session, answer, lastKey, actions, promptKeys);
   return answer;
 }
 
@@ -161,6 +165,10 @@ bool isF10Answer(const std::string& answer) { return answer == keys::f10; }
 std::string withoutEndMark(std::string answer) {
   if (!answer.empty() && answer.back() == keys::kEndMark) answer.pop_back();
   return answer;
+}
+
+std::string editTruckNumber(Session& session, const ActionKeys& actions, const PromptKeys& promptKeys) {
+  return truckNumberKey(withoutEndMark(editAnswer(session, actions, promptKeys)));
 }
 
 }  // namespace lodewise

@@ -10,7 +10,7 @@ namespace lodewise {
 
 PromptKeys truckListKeys(Session& session, std::function<DeletionMarks()> readMarks) {
   PromptKeys promptKeys;
-  promptKeys.keys.push_back({keys::extended(keys::kF2Scan), [&session, readMarks = std::move(readMarks)] {
+  promptKeys.keys.push_back({keys::f2, [&session, readMarks = std::move(readMarks)] {
                                return chooseTruckFromList(session, readMarks());
                              }});
   promptKeys.otherExtendedKey = [&session] {

@@ -64,6 +64,10 @@ constexpr std::string_view kFindLabel = "╡ Find: ";
 constexpr std::string_view kFindEnd = " ╞";
 constexpr int kFindRoom = 10;
 
+// F10 leaves the list, as Escape does; Escape and any other digit is the
+// digit, typed to find a truck.
+const ActionKeys kListKeys{keys::f10};
+
 class TruckListScreen {
  public:
   TruckListScreen(Session& session, const DeletionMarks& marks)
@@ -74,11 +78,16 @@ class TruckListScreen {
   std::optional<std::string> run() {
     drawAll();
     for (;;) {
-      const std::string key = session_.console.nextKey();
+      const std::string key = session_.console.nextKey(kListKeys);
       if (key == keys::enter) {
         if (!list_.lines.empty()) return list_.lines[selectedIndex()].figures.truckNumber;
         session_.console.beep();
-      } else if (key == std::string{keys::kEscape} || key == keys::f10) {
+      } else if (key == std::string{keys::kEscape}) {
+        // Spent here: a digit typed next is typed at the prompt, not Escape
+        // and a digit (Escape 0 there would leave it).
+        session_.console.escapeTaken();
+        return std::nullopt;
+      } else if (key == keys::f10) {
         return std::nullopt;
       } else {
         const int top = position_.top();

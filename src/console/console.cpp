@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "console/cp437.h"
 #include "console/error.h"
@@ -30,7 +31,7 @@ void Console::flush() {
   }
 }
 
-std::string Console::pollKey() {
+std::string Console::pollKey(const ActionKeys& actions) {
   flush();
   // Nothing happens between key presses: a second empty poll with nothing
   // drawn since the first can only be followed by another, so wait instead.
@@ -38,13 +39,22 @@ std::string Console::pollKey() {
   std::string key = terminal_.readKey(idle);
   lastPollEmpty_ = key.empty();
   emptyPollRevision_ = screen_.revision();
-  return key;
+  return resolve(std::move(key), actions);
 }
 
-std::string Console::nextKey() {
+std::string Console::resolve(std::string key, const ActionKeys& actions) {
+  if (key.empty()) return key;
+  if (escapeTaken_) {
+    escapeTaken_ = false;
+    return ActionKeys{}.resolve(std::move(key));
+  }
+  return actions.resolve(std::move(key));
+}
+
+std::string Console::nextKey(const ActionKeys& actions) {
   flush();
   lastPollEmpty_ = false;
-  return terminal_.readKey(true);
+  return resolve(terminal_.readKey(true), actions);
 }
 
 char Console::waitKey() {
@@ -57,6 +67,7 @@ char Console::waitKey() {
   lastPollEmpty_ = false;
   std::string key = terminal_.readKey(true);
   while (key.empty()) key = terminal_.readKey(true);
+  key = resolve(std::move(key), {});
   if (key.size() > 1) pendingByte_ = key[1];
   return key[0];
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/action_keys.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 
@@ -40,18 +41,25 @@ class Console {
 
   // Does not wait: "" when no key is waiting. A loop that polls and finds
   // nothing twice with nothing drawn in between sleeps until a key arrives,
-  // so a polling screen never spins the processor.
-  std::string pollKey();
+  // so a polling screen never spins the processor. `actions` are the
+  // function keys the caller acts on: Escape and a digit is that function
+  // key when it is one of them, the digit otherwise (action_keys.h).
+  std::string pollKey(const ActionKeys& actions = {});
   // Waits for a key and returns one byte; an extended key's scan code is kept
-  // and returned by the next call at once.
+  // and returned by the next call at once. Escape and a digit is the digit.
   char waitKey();
-  // Waits for a key (using no CPU) and returns its whole code.
-  std::string nextKey();
+  // Waits for a key (using no CPU) and returns its whole code; `actions` as
+  // for pollKey.
+  std::string nextKey(const ActionKeys& actions = {});
   // Drops the keys typed before now and not read yet; a scan code kept by
   // waitKey stays.
   void discardTypedKeys() { terminal_.discardTypedKeys(); }
   // Forgets the scan code kept by waitKey, so that it answers no later wait.
   void dropPendingByte() { pendingByte_.reset(); }
+  // The Escape just read was a key of its own where it was read (it closed
+  // a list, say): a digit typed right after it is the digit wherever it is
+  // read, never the function key of Escape and that digit.
+  void escapeTaken() { escapeTaken_ = true; }
 
   void beep() { terminal_.beep(); }
   void playTone(int hertz, int ticks) { terminal_.playTone(hertz, ticks); }
@@ -64,9 +72,13 @@ class Console {
   void reportFatalError(const ProgramError& error, std::string_view module);
 
  private:
+  // The key as the caller with these actions takes it.
+  std::string resolve(std::string key, const ActionKeys& actions);
+
   Screen screen_;
   Terminal& terminal_;
   std::optional<char> pendingByte_;
+  bool escapeTaken_ = false;
   std::uint64_t presentedRevision_ = ~std::uint64_t{0};
   std::uint64_t emptyPollRevision_ = ~std::uint64_t{0};
   bool lastPollEmpty_ = false;

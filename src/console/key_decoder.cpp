@@ -107,7 +107,7 @@ void KeyDecoder::ground(std::uint8_t byte, Millis now) {
     const bool digit = isDigit(byte);
     loneEscapeAt_.reset();
     if (digit) {
-      emitExtended(functionKeyScan(byte == '0' ? 10 : byte - '0'));
+      emit(keys::escapeDigit(static_cast<char>(byte)));
       return;
     }
   }
@@ -137,7 +137,7 @@ void KeyDecoder::escape(std::uint8_t byte, Millis now) {
   } else if (byte == 'O') {
     state_ = State::ss3;
   } else if (isDigit(byte)) {
-    emitExtended(functionKeyScan(byte == '0' ? 10 : byte - '0'));
+    emit(keys::escapeDigit(static_cast<char>(byte)));
     reset();
   } else if (byte == kEsc) {
     // Escape before a sequence is the Alt prefix of some terminals: the

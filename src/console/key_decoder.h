@@ -7,9 +7,10 @@
 // Understood: the CSI and SS3 forms of xterm, tmux/screen, the Linux console
 // and rxvt for F1-F10 and the cursor block, with or without modifiers (the
 // modifiers are dropped); the keypad in application mode; Escape followed by
-// a digit as F1-F10 (Escape 0 is F10) for terminals that keep F1 and F10 for
-// themselves; UTF-8 characters that code page 437 has. Any other sequence is
-// swallowed whole, so its bytes never arrive as typed characters.
+// a digit (or Alt with a digit) as a key of its own, keys::escapeDigit, which
+// the place it is typed at takes as F1-F10 or as the digit (action_keys.h);
+// UTF-8 characters that code page 437 has. Any other sequence is swallowed
+// whole, so its bytes never arrive as typed characters.
 
 #include <chrono>
 #include <cstdint>
@@ -28,8 +29,8 @@ class KeyDecoder {
   // sequence the terminal sends arrives far faster than that.
   static constexpr Millis kEscapeTimeout{50};
   // A digit typed this soon after a lone Escape (even one already delivered)
-  // is taken as the function key: a person cannot press Escape and a digit
-  // within the 50 ms above.
+  // makes an Escape-digit key with it: a person cannot press Escape and a
+  // digit within the 50 ms above.
   static constexpr Millis kEscapeDigitWindow{1000};
 
   // One byte from the terminal, received at `now`.

@@ -27,11 +27,6 @@ bool sortDistinctKeys(std::vector<TruckIndexEntry>& entries) {
 }
 }  // namespace
 
-std::string TruckIndex::keyOf(std::string_view truckNumber) {
-  while (!truckNumber.empty() && truckNumber.back() == ' ') truckNumber.remove_suffix(1);
-  return std::string(truckNumber);
-}
-
 std::vector<int> TruckIndex::sortGaps(int count) {
   std::vector<int> gaps;
   for (int gap = halfRounded(count); gap > 0; gap = halfRounded(gap)) gaps.push_back(gap);
@@ -82,12 +77,13 @@ void TruckIndex::sortTruckIndex() {
 
 std::optional<int> TruckIndex::findTruck(std::string_view typed, TruckFile& file,
                                          TruckRecord& workArea) const {
+  const std::string key = truckNumberKey(typed);
   int low = 1;
   int high = size();
   while (low <= high) {
     const int mid = static_cast<int>(roundToWhole((low + high) / 2.0));
     const auto& entry = entries_[static_cast<std::size_t>(mid - 1)];
-    const int order = typed.compare(entry.truckKey);
+    const int order = key.compare(entry.truckKey);
     if (order == 0) {
       workArea = file.readTruckRecord(entry.recordNumber);
       return entry.recordNumber;

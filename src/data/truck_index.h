@@ -1,8 +1,8 @@
 #pragma once
 // The in-memory truck-number index: one entry per record, sorted by key,
-// searched by binary search. The key is the whole stored truck number
-// without its trailing blanks; keys compare by character code, case
-// counts, and a key that is the start of another sorts first.
+// searched by binary search. The key is the stored truck number as
+// truckNumberKey gives it; keys compare by character code, case counts, and
+// a key that is the start of another sorts first.
 
 #include <optional>
 #include <string>
@@ -36,8 +36,9 @@ class TruckIndex {
   // A Shell sort with the gaps of sortGaps and bubble passes that end at the
   // last exchange; equal keys are not exchanged.
   void sortTruckIndex();
-  // The record number of the truck whose number is exactly `typed` (no blanks
-  // taken off, no case changed); on a match the record is read into the work
+  // The record number of the truck whose number is `typed` compared as the
+  // record stores it (truckNumberKey: trailing blanks do not count, leading
+  // ones and letter case do); on a match the record is read into the work
   // area, otherwise the work area is not touched.
   std::optional<int> findTruck(std::string_view typed, TruckFile& file, TruckRecord& workArea) const;
   // Enters a record just appended as record `recordNumber` and sorts.
@@ -46,7 +47,7 @@ class TruckIndex {
   int size() const { return static_cast<int>(entries_.size()); }
   const std::vector<TruckIndexEntry>& entries() const { return entries_; }
 
-  static std::string keyOf(std::string_view truckNumber);
+  static std::string keyOf(std::string_view truckNumber) { return truckNumberKey(truckNumber); }
   // The gaps the sort of `count` entries uses: count / 2, then halved again
   // and again, each rounded to whole with halves to the even neighbour,
   // down to 1 (none for fewer than 2 entries).

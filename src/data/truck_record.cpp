@@ -33,9 +33,13 @@ float getFloat(std::string_view bytes, std::size_t offset) {
 
 }  // namespace
 
-void TruckRecord::setTruckNumber(std::string_view typed) {
-  truckNumber = std::string(typed.substr(0, kNumberLength));
+std::string truckNumberKey(std::string_view number) {
+  number = number.substr(0, TruckRecord::kNumberLength);
+  while (!number.empty() && number.back() == ' ') number.remove_suffix(1);
+  return std::string(number);
 }
+
+void TruckRecord::setTruckNumber(std::string_view typed) { truckNumber = truckNumberKey(typed); }
 
 std::string TruckRecord::encode() const {
   std::string bytes(kSize, '\0');
@@ -50,9 +54,7 @@ TruckRecord TruckRecord::decode(std::string_view stored) {
   std::string bytes(stored.substr(0, kSize));
   bytes.resize(kSize, '\0');
   TruckRecord record;
-  std::string_view number = std::string_view(bytes).substr(0, kNumberLength);
-  while (!number.empty() && number.back() == ' ') number.remove_suffix(1);
-  record.truckNumber = std::string(number);
+  record.truckNumber = truckNumberKey(bytes);
   for (std::size_t i = 0; i < kFigureCount; ++i) record.*figureAt(i) = getFloat(bytes, kFirstFigureOffset + 4 * i);
   return record;
 }

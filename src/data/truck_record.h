@@ -45,7 +45,8 @@ struct TruckRecord {
   float accessorialsPerWeek = 0;
   float annualFuelCost = 0;
 
-  // Sets the number as typed: cut to 10 characters (padding is added on disk).
+  // Sets the number as the record keeps it (truckNumberKey): cut to 10
+  // characters, trailing blanks dropped (padding is added on disk).
   void setTruckNumber(std::string_view typed);
 
   // The 118 bytes of the record, little-endian figures, number padded with
@@ -58,6 +59,15 @@ struct TruckRecord {
   // NaN equals the same NaN).
   bool operator==(const TruckRecord& other) const;
 };
+
+// A truck number as the record keeps it and as every look-up compares it:
+// cut to the record's 10 characters, trailing blanks dropped. The file pads a
+// number with blanks, so a blank typed at its end cannot be told from the
+// padding: "T100 " is the truck T100. Leading blanks and letter case count.
+// An empty result is no number at all (nothing typed, or blanks only). Every
+// place that takes a truck number from a user or another file goes through
+// this, so that no two records can carry one number.
+std::string truckNumberKey(std::string_view number);
 
 // The 26 entered figures, by member, in record order (annualFuelCost excluded).
 using TruckFigure = float TruckRecord::*;

@@ -36,7 +36,7 @@ TEST_F(ColourFilesTest, AChangeThatCannotBeSavedLeavesConfigAsItWas) {
   program.files().failNth(FileOp::writeAt, 1, kDiskFull, "config.dat");
   program.press("2<Enter>w<Enter>");
   EXPECT_EQ(problemLine(), problem("The color could not be saved: Disk full. Press any key"));
-  EXPECT_TRUE(allInColours(program, 2, 3, 54, optionBarPair(scheme)));
+  EXPECT_TRUE(inColours(program, 2, 3, 54, optionBarPair(scheme)));
   EXPECT_EQ(program.terminal().beeps, 1);
   EXPECT_EQ(configBytes(), start);
 

@@ -73,23 +73,23 @@ TEST_F(ColourScreenTest, DrawsTheScreenInTheStoredColoursAndMakesTheWorkFiles) {
     EXPECT_EQ(program.coloursAt(r, 79), normalPair(scheme)) << "row " << r;
     EXPECT_EQ(program.coloursAt(r, 80), ColourPair(0, 0)) << "row " << r;
   }
-  EXPECT_TRUE(allInColours(program, 3, 2, 77, normalPair(scheme)));
-  EXPECT_TRUE(allInColours(program, 22, 1, 79, optionBarPair(scheme))) << "the key line";
+  EXPECT_TRUE(inColours(program, 3, 2, 77, normalPair(scheme)));
+  EXPECT_TRUE(inColours(program, 22, 1, 79, optionBarPair(scheme))) << "the key line";
   // Row 25 lies outside the text window the screen clears.
   for (int r = 23; r <= 24; ++r)
-    EXPECT_TRUE(allInColours(program, r, 1, 80, ColourPair(0, 0))) << "row " << r;
+    EXPECT_TRUE(inColours(program, r, 1, 80, ColourPair(0, 0))) << "row " << r;
 
   EXPECT_EQ(selectedOption(program, scheme), '1');
   for (const OptionPlace& option : kOptionPlaces) {
     if (option.key == '1') continue;
-    EXPECT_TRUE(allInColours(program, option.row, kOptionColumn, static_cast<int>(option.text.size()),
+    EXPECT_TRUE(inColours(program, option.row, kOptionColumn, static_cast<int>(option.text.size()),
                              normalPair(scheme)))
         << option.text;
   }
   for (const Highlight& h : kHighlights) {
     const int length = static_cast<int>(std::string(h.letters).size());
     EXPECT_EQ(program.textAt(h.row, h.column, length), h.letters);
-    EXPECT_TRUE(allInColours(program, h.row, h.column, length, letterHighlightPair(scheme)))
+    EXPECT_TRUE(inColours(program, h.row, h.column, length, letterHighlightPair(scheme)))
         << h.letters << " at " << h.row << "," << h.column;
     EXPECT_EQ(program.coloursAt(h.row, h.column - 1), normalPair(scheme)) << "before " << h.letters;
     EXPECT_EQ(program.coloursAt(h.row, h.column + length), normalPair(scheme)) << "after " << h.letters;
@@ -114,8 +114,8 @@ TEST_F(ColourScreenTest, EnterOpensThePromptAndCountsIt) {
   openScreen();
   program.press("4<Enter>");
   EXPECT_EQ(program.textAt(2, 7, 53), kColourPrompt);
-  EXPECT_TRUE(allInColours(program, 2, 7, 53, optionBarPair(scheme)));
-  EXPECT_TRUE(allInColours(program, 2, 69, 10, answerFieldPair(scheme))) << "the answer field";
+  EXPECT_TRUE(inColours(program, 2, 7, 53, optionBarPair(scheme)));
+  EXPECT_TRUE(inColours(program, 2, 69, 10, answerFieldPair(scheme))) << "the answer field";
   EXPECT_EQ(program.screen().cursorRow(), 2);
   EXPECT_EQ(program.screen().cursorColumn(), 69);
   EXPECT_EQ(folder.readFile("count.dat"), "2\r\n");
@@ -214,7 +214,7 @@ TEST_P(ColourChangeTest, StoresAnAcceptedColourOrRefusesIt) {
     // The whole screen again, in the new colours, with option 1 selected.
     EXPECT_EQ(program.coloursAt(1, 1), normalPair(expected));
     EXPECT_EQ(program.coloursAt(17, 10), normalPair(expected));
-    EXPECT_TRUE(allInColours(program, 22, 1, 79, optionBarPair(expected)));
+    EXPECT_TRUE(inColours(program, 22, 1, 79, optionBarPair(expected)));
     EXPECT_EQ(program.coloursAt(19, 8), letterHighlightPair(expected));
     EXPECT_EQ(selectedOption(program, expected), '1');
     EXPECT_EQ(program.textAt(2, 2, 77), std::string(77, ' ')) << "the prompt is gone";
@@ -229,7 +229,7 @@ TEST_P(ColourChangeTest, StoresAnAcceptedColourOrRefusesIt) {
   const int column = backgroundOption ? 6 : 26;
   const int length = static_cast<int>(message.size());
   EXPECT_EQ(program.textAt(2, column, length), message);
-  EXPECT_TRUE(allInColours(program, 2, column, length, normalPair(scheme)));
+  EXPECT_TRUE(inColours(program, 2, column, length, normalPair(scheme)));
   EXPECT_EQ(program.textAt(2, 7, 53).find("Enter the"), std::string::npos) << "the prompt is gone";
   EXPECT_EQ(configBytes(), start) << "nothing is written";
 
@@ -262,8 +262,8 @@ TEST_F(ColourScreenTest, BrownBackgroundRedrawsTheWholeScreenOnBrown) {
     EXPECT_EQ(program.coloursAt(r, 1), brown) << "row " << r;
     EXPECT_EQ(program.coloursAt(r, 79), brown) << "row " << r;
   }
-  EXPECT_TRUE(allInColours(program, 2, 2, 77, brown));
-  EXPECT_TRUE(allInColours(program, 6, 25, 19, brown)) << "option 2 no longer selected";
+  EXPECT_TRUE(inColours(program, 2, 2, 77, brown));
+  EXPECT_TRUE(inColours(program, 6, 25, 19, brown)) << "option 2 no longer selected";
   EXPECT_EQ(selectedOption(program, with(scheme, &ColourScheme::background, 6)), '1');
   EXPECT_EQ(folder.readFile("CONFIG.BAK"), start) << "the backup is made once a visit";
 
@@ -293,7 +293,7 @@ TEST_F(ColourScreenTest, TheEleventhEnterReachesTheLimitAndOnlyF9OrF10Act) {
   // comes out in the colours last set, the selection bar's.
   program.press("<Enter>");
   EXPECT_EQ(program.textAt(2, 2, 77), kLimitMessage);
-  EXPECT_TRUE(allInColours(program, 2, 2, 77, selectionBarPair(changed)));
+  EXPECT_TRUE(inColours(program, 2, 2, 77, selectionBarPair(changed)));
   ASSERT_EQ(program.terminal().tones.size(), 1u);
   EXPECT_EQ(program.terminal().tones[0].hertz, 100);
   EXPECT_EQ(program.terminal().tones[0].ticks, 18);
@@ -323,7 +323,7 @@ TEST_F(ColourScreenTest, LimitMessageAfterAMovedSelectionIsInTheNormalColoursAnd
   program.press("<Down><Enter>");
   EXPECT_EQ(program.textAt(2, 2, 77), kLimitMessage);
   const ColourScheme changed = with(scheme, &ColourScheme::foreground, 6);
-  EXPECT_TRUE(allInColours(program, 2, 2, 77, normalPair(changed)));
+  EXPECT_TRUE(inColours(program, 2, 2, 77, normalPair(changed)));
   EXPECT_EQ(program.terminal().tones.size(), 1u);
   program.press("<Enter>");
   EXPECT_EQ(program.terminal().tones.size(), 1u) << "Enter does nothing after the limit";

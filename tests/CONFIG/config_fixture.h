@@ -22,6 +22,7 @@
 #include "harness/faulty_file_system.h"
 #include "harness/faulty_program.h"
 #include "harness/program_harness.h"
+#include "harness/screen_expectations.h"
 #include "harness/scripted_terminal.h"
 #include "harness/temp_folder.h"
 #include "main/shell/program.h"
@@ -115,21 +116,13 @@ inline constexpr std::string_view kBackgroundRefused =
 inline constexpr std::string_view kLimitMessage =
     "You have made 11 color changes you will now exit to main menu Press F9 or F10";
 
-// Works with ProgramHarness and FaultyProgram alike.
-template <class Program>
-bool allInColours(const Program& program, int row, int column, int length, ColourPair colours) {
-  for (int c = column; c < column + length; ++c)
-    if (program.coloursAt(row, c) != colours) return false;
-  return true;
-}
-
 // The key of the one option whose whole text is in the selection-bar
 // colours; '-' for none, '+' for more than one.
 template <class Program>
 char selectedOption(const Program& program, const ColourScheme& scheme) {
   char found = '-';
   for (const OptionPlace& option : kOptionPlaces) {
-    if (allInColours(program, option.row, kOptionColumn, static_cast<int>(option.text.size()),
+    if (inColours(program, option.row, kOptionColumn, static_cast<int>(option.text.size()),
                      selectionBarPair(scheme)))
       found = found == '-' ? option.key : '+';
   }
@@ -152,7 +145,7 @@ void expectMainMenuIn(const Program& program, const ColourScheme& scheme) {
   ASSERT_TRUE(showsMainMenu(program));
   EXPECT_EQ(program.coloursAt(6, 19), normalPair(scheme));
   EXPECT_EQ(program.coloursAt(9, 40), normalPair(scheme));
-  EXPECT_TRUE(allInColours(program, 12, 31, 15, selectionBarPair(scheme)));
+  EXPECT_TRUE(inColours(program, 12, 31, 15, selectionBarPair(scheme)));
   EXPECT_EQ(program.coloursAt(13, 31), normalPair(scheme));
 }
 

@@ -77,11 +77,6 @@ inline bool showsQuestion(const ProgramHarness& program) {
   return program.textAt(3, 27, static_cast<int>(kQuestion.size())) == kQuestion &&
          program.coloursAt(3, 27) == optionBarColours();
 }
-inline bool inColours(const ProgramHarness& program, int row, int column, int length, std::pair<int, int> colours) {
-  for (int c = column; c < column + length; ++c)
-    if (program.coloursAt(row, c) != colours) return false;
-  return true;
-}
 // The screen as the exit leaves it: cleared in bright white on black.
 inline void expectClearedForExit(const ProgramHarness& program) {
   for (int r = 1; r <= 24; ++r) EXPECT_EQ(program.row(r), std::string(80, ' ')) << "row " << r;

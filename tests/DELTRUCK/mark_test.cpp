@@ -101,6 +101,18 @@ TEST_F(MarkTest, SameTruckTwiceIsListedTwice) {
   EXPECT_EQ(list(), "2\r\n2\r\n");
 }
 
+// The file pads a number with blanks: a blank typed after it names the
+// same truck, and the confirmation shows it as stored.
+TEST_F(MarkTest, NumberTypedWithTrailingBlanksMarksTheStoredTruck) {
+  openWarning();
+  program.press("T200 <Enter>");
+  expectConfirmation("T200");
+  EXPECT_EQ(list(), "4\r\n");
+  program.press("T500   <F1>");
+  expectConfirmation("T500");
+  EXPECT_EQ(list(), "4\r\n3\r\n");
+}
+
 TEST_F(MarkTest, NumberEndedWithF1IsMarkedWithoutTheEndMark) {
   openWarning();
   program.press("T500<F1>");
@@ -116,8 +128,9 @@ TEST_F(MarkTest, AnswerThatNamesNoTruckShowsTheMessageAndWritesNothing) {
   const std::vector<Case> cases{
       {"empty answer", "<Enter>"},
       {"unknown number", "T999<Enter>"},
+      {"blanks only", "   <Enter>"},
       {"small letters", "t200<Enter>"},
-      {"trailing blank", "T200 <Enter>"},
+      {"leading blank", " T200<Enter>"},
       {"start of a number", "T20<Enter>"},
   };
   openWarning();

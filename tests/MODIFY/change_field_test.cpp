@@ -82,6 +82,14 @@ const CodeCase kCodeCases[] = {
      1},
     {"F10 in the value prompt is 0, taken for misc", "c<Enter><F10>", {{&TruckRecord::miscPerWeek, 0}}},
     {"the answer is cleaned", "S<Enter>$1,250<Enter>", {{&TruckRecord::stopChargesPerWeek, 1250}}},
+    // F9 gives the change up at any of its prompts; a miles change half
+    // made is undone whole.
+    {"F9 at the code prompt", "<F9>", {}},
+    {"F9 at a value prompt", "l<Enter>12<F9>", {}},
+    {"F9 after a refused value", "P<Enter>99.01<Enter><F9>", {}, 1},
+    {"F9 at empty miles after miles per week", "M<Enter>1000<Enter><F9>", {}},
+    {"F9 at loaded miles after miles per week", "M<Enter>1000<Enter>200<Enter><F9>", {}},
+    {"F9 after the miles message", "M<Enter>1000<Enter>200<Enter>700<Enter>x<F9>", {}, 1},
     // Not a code: nothing is asked and nothing changes.
     {"blank before", " M<Enter>", {}},
     {"blank after", "M <Enter>", {}},

@@ -92,9 +92,9 @@ struct NotFoundCase {
 
 const NotFoundCase kNotFound[] = {
     {"empty answer", "<Enter>"},
+    {"blanks only", "    <Enter>"},
     {"number not in the file", "T200<Enter>"},
     {"other letter case", "t100<Enter>"},
-    {"trailing blank", "T100 <Enter>"},
     {"leading blank", " T100<Enter>"},
     {"start of a stored number", "T10<Enter>"},
     {"miles per week 0", "NOMILES<Enter>"},
@@ -120,6 +120,21 @@ TEST(LookUpNotFound, ShowsTheMessageAndAsksAgain) {
     EXPECT_EQ(program.textAt(3, 20, 5), "T100 ");
     EXPECT_EQ(program.textAt(4, 7, 5), "─────");
     EXPECT_EQ(folder.readFile("trucknum.dat"), standardTruckFile());
+  }
+}
+
+// The file pads a number with blanks, so blanks typed after it name the
+// same truck; it is shown as stored.
+TEST_F(LookUpTest, ANumberTypedWithTrailingBlanksFindsTheStoredTruck) {
+  for (const char* typed : {"T100 <Enter>", "T100      <Enter>", "T100  <F1>"}) {
+    SCOPED_TRACE(typed);
+    program.press("2<Enter>");
+    program.press(typed);
+    EXPECT_TRUE(showsTruckScreen());
+    EXPECT_EQ(program.textAt(3, 7, 23), "Truck Number:T100      ");
+    EXPECT_EQ(program.coloursAt(3, 24), normalColours()) << "no typed blank after the number";
+    EXPECT_EQ(program.textAt(5, 18, 6), " 2000 ");
+    program.press("<F9>");
   }
 }
 

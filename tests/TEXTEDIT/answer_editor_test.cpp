@@ -154,7 +154,7 @@ TEST_F(AnswerEditorTest, ACallersMessageOnRowFourStaysUntilTheFirstKey) {
 // ends it as if that had been typed. Only extended keys the field ignores
 // reach the prompt's handler for other keys.
 TEST_F(AnswerEditorTest, PromptKeysActWhileTheAnswerIsTyped) {
-  const std::string f2 = keys::extended(keys::kF2Scan);
+  const std::string f2 = keys::f2;
   const std::string f3 = keys::extended(keys::kF3Scan);
   int otherKeys = 0;
   std::optional<std::string> given;
@@ -174,7 +174,7 @@ TEST_F(AnswerEditorTest, PromptKeysActWhileTheAnswerIsTyped) {
 
   terminal.type("AB<F2>C<F3><Up>D<Left><Right><Delete><F1>");
   std::string answer;
-  editAnswer(session, answer, lastKey, promptKeys);
+  editAnswer(session, answer, lastKey, {}, promptKeys);
   EXPECT_EQ(answer, "ABCD" + std::string(1, keys::kEndMark));
   EXPECT_EQ(text(2, 69, 10), "ABCD      ");
   EXPECT_EQ(coloursAt(2, 71), answerField) << "typed on in the field's colours after the action";
@@ -183,7 +183,7 @@ TEST_F(AnswerEditorTest, PromptKeysActWhileTheAnswerIsTyped) {
 
   given = "T100";
   terminal.type("XYZWVUTSRQ<F2>");
-  editAnswer(session, answer, lastKey, promptKeys);
+  editAnswer(session, answer, lastKey, {}, promptKeys);
   EXPECT_EQ(answer, "T100");
   EXPECT_EQ(lastKey, keys::enter);
   EXPECT_EQ(text(2, 69, 10), "T100      ");

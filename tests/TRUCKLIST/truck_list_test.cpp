@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "TRUCKLIST/truck_list_fixture.h"
+#include "console/keys.h"
 
 namespace lodewise::testing {
 namespace {
@@ -98,6 +99,38 @@ TEST_F(TruckListTest, EscapeOrF10GivesThePromptBackAsItWas) {
       }
       run.terminal().close();
     }
+  }
+}
+
+// Escape 2 is F2 at both prompts. The Escape that leaves the list is spent
+// there: a digit typed right after it is typed at the prompt, where Escape
+// and 0 would leave it. Escape and 0 as one key (Alt-0) is F10 in the list.
+TEST_F(TruckListTest, EscapeAndTwoOpensTheListAndTheEscapeThatLeavesItIsSpent) {
+  folder.writeFile("trucknum.dat", threeTrucks());
+  for (const Prompt& prompt : kPrompts) {
+    ProgramHarness run(folder.path(), printer);
+    run.press(std::string(prompt.keys) + "T1");
+    const Screen before = run.screen();
+    run.terminal().typeBytes("\x1b" "2");
+    run.press("");
+    ASSERT_EQ(run.textAt(1, 32, 17), "╡ STORED TRUCKS ╞") << prompt.name;
+    run.terminal().pushKey(keys::escapeDigit('0'));
+    run.press("");
+    expectSameScreen(run.screen(), before, std::string(prompt.name) + ", Escape and 0 as one key");
+
+    run.press("<F2>");
+    ASSERT_EQ(run.textAt(1, 32, 17), "╡ STORED TRUCKS ╞") << prompt.name;
+    run.terminal().typeBytes("\x1b" "0");
+    run.press("");
+    EXPECT_EQ(run.textAt(2, 69, 10), "T10       ") << prompt.name << ": the 0 typed after Escape";
+    run.press("0<Enter>");
+    if (prompt.keys[0] == '2') {
+      EXPECT_EQ(run.textAt(3, 7, 18), "Truck Number:T100 ") << prompt.name;
+    } else {
+      EXPECT_EQ(run.textAt(6, 7, 12), "Truck T100  ") << prompt.name;
+      std::remove(folder.pathOf("del.dat").c_str());
+    }
+    run.terminal().close();
   }
 }
 

@@ -26,6 +26,9 @@ const std::string kF1 = ext(keys::kF1Scan), kF2 = ext(keys::kF2Scan), kF3 = ext(
                   kEnd = ext(keys::kEndScan), kPgUp = ext(keys::kPageUpScan),
                   kPgDn = ext(keys::kPageDownScan), kIns = ext(keys::kInsertScan),
                   kDel = ext(keys::kDeleteScan), kEsc = one(keys::kEscape);
+// Escape and a digit: one key, which the place it is typed at takes as the
+// function key or as the digit.
+std::string escDigit(char digit) { return keys::escapeDigit(digit); }
 
 Keys drain(KeyDecoder& decoder, Millis now) {
   Keys keys;
@@ -133,8 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     EscapeDigit, DecodesTable,
-    ::testing::Values(Case{"OneToNine", "\x1b" "1\x1b" "5\x1b" "9", {kF1, kF5, kF9}},
-                      Case{"ZeroIsF10", "\x1b" "0", {kF10}},
+    ::testing::Values(Case{"OneToNine", "\x1b" "1\x1b" "5\x1b" "9", {escDigit('1'), escDigit('5'), escDigit('9')}},
+                      Case{"Zero", "\x1b" "0", {escDigit('0')}},
                       Case{"AltLetterSwallowed", "\x1bxz", {"z"}},
                       Case{"AltEnterSwallowed", "\x1b\rz", {"z"}}),
     nameOf);
@@ -210,12 +213,12 @@ TEST(KeyDecoderTiming, UnfinishedSequenceIsDroppedAtTheTimeOut) {
   EXPECT_EQ(drain(decoder, 60ms), Keys{"~"});
 }
 
-TEST(KeyDecoderTiming, DigitSoonAfterADeliveredEscapeIsTheFunctionKey) {
+TEST(KeyDecoderTiming, DigitSoonAfterADeliveredEscapeMakesAnEscapeDigitKey) {
   KeyDecoder decoder;
   decoder.feed('\x1b', 0ms);
   EXPECT_EQ(drain(decoder, 50ms), Keys{kEsc});
   decoder.feed('0', 999ms);
-  EXPECT_EQ(drain(decoder, 999ms), Keys{kF10});
+  EXPECT_EQ(drain(decoder, 999ms), Keys{escDigit('0')});
   // Only the first byte after the Escape counts.
   decoder.feed('1', 999ms);
   EXPECT_EQ(drain(decoder, 999ms), Keys{"1"});
@@ -250,7 +253,7 @@ TEST(KeyDecoderTiming, KeysWaitInOrderBehindOneAnother) {
 // Whatever arrives, only well-formed key codes come out: never a lone 0,
 // never a line feed or Delete byte, never 0 with an unknown scan code.
 TEST(KeyDecoderRobustness, RandomBytesGiveOnlyWellFormedKeys) {
-  const std::string scans = ";<=>?@ABCDGHIKMOPQRS";
+  const std::string scans = std::string{";<=>?@ABCDGHIKMOPQRS"} + "\x78\x79\x7a\x7b\x7c\x7d\x7e\x7f\x80\x81";
   std::mt19937 random(20240611);
   std::uniform_int_distribution<int> byte(0, 255);
   std::uniform_int_distribution<int> gap(0, 80);

@@ -129,9 +129,11 @@ TEST_F(TruckIndexTest, FindsExactlyTheTypedNumber) {
   } cases[] = {
       {"1234567", 1},    {"12345678", 2},   {"123456789", 3},  {"1234567890", 4},
       {"ABCDEFG1", 5},   {"ABCDEFG2", 6},   {"ABCDEFG", 0},    // shares 7 characters with two
-      {"abc", 7},        {"ABC", 8},        {"Abc", 0},        {"ABC ", 0},  // trailing blank typed
-      {" ABC", 0},       {"X", 9},          {"AB CD", 10},     {"", 0},
-      {"12345678901", 0}, {"123456", 0},
+      {"abc", 7},        {"ABC", 8},        {"Abc", 0},
+      {"ABC ", 8},       {"X   ", 9},       {"AB CD ", 10},    // trailing blanks are the padding
+      {" ABC", 0},       {"X", 9},          {"AB CD", 10},     {"", 0},   {"   ", 0},
+      {"AB  CD", 0},     {"12345678901", 4},  // what a record keeps of it: its first 10
+      {"123456", 0},
   };
   for (const auto& c : cases) {
     work = TruckRecord{};
@@ -143,7 +145,7 @@ TEST_F(TruckIndexTest, FindsExactlyTheTypedNumber) {
     } else {
       ASSERT_TRUE(found.has_value()) << '"' << c.typed << '"';
       EXPECT_EQ(*found, c.record) << '"' << c.typed << '"';
-      EXPECT_EQ(work.truckNumber, c.typed);
+      EXPECT_EQ(work.truckNumber, stored[static_cast<std::size_t>(c.record - 1)]);
       EXPECT_EQ(work.fuelPrice, static_cast<float>(c.record));
     }
   }
@@ -208,7 +210,8 @@ TEST_F(TruckIndexTest, NewTruckIsFoundAfterItsEntryIsAdded) {
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(*found, 4);
   EXPECT_EQ(work.fuelPrice, 42.0f);
-  EXPECT_FALSE(index.findTruck("D ", *file, work).has_value());
+  EXPECT_EQ(index.findTruck("D ", *file, work), 4);
+  EXPECT_FALSE(index.findTruck(" D", *file, work).has_value());
 }
 
 }  // namespace

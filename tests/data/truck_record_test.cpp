@@ -114,6 +114,33 @@ TEST(TruckRecordNumber, PaddedWithBlanksOnDiskCutToTen) {
   }
 }
 
+// The one rule by which a number is kept and compared.
+TEST(TruckRecordNumber, KeyIsTheNumberAsTheRecordKeepsIt) {
+  const struct {
+    const char* number;
+    std::string key;
+  } cases[] = {
+      {"T100", "T100"},
+      {"T100 ", "T100"},                // a trailing blank is padding on disk
+      {"T100      ", "T100"},
+      {" T100", " T100"},               // a leading blank is kept
+      {"T 100 ", "T 100"},              // inner blanks too
+      {"   ", ""},                      // blanks only: no number
+      {"", ""},
+      {"1234567890X", "1234567890"},    // cut to the record's 10
+      {"123456789 X", "123456789"},     // the cut leaves a blank at the end
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(truckNumberKey(c.number), c.key) << '"' << c.number << '"';
+    TruckRecord record;
+    record.setTruckNumber(c.number);
+    EXPECT_EQ(record.truckNumber, c.key) << '"' << c.number << '"';
+    EXPECT_EQ(TruckRecord::decode(record.encode()).truckNumber, c.key) << '"' << c.number << '"';
+  }
+  // A record of zeros keeps its ten NULs: only blanks are padding.
+  EXPECT_EQ(truckNumberKey(std::string(10, '\0')), std::string(10, '\0'));
+}
+
 TEST(TruckRecordNumber, LongerNumberSetDirectlyIsCutOnDisk) {
   TruckRecord record;
   record.truckNumber = "ABCDEFGHIJKLMNOP";

@@ -81,7 +81,8 @@ TEST_F(EntryTest, NumbersAlreadyStoredAreRefusedWithTheMessageUntilANewOneIsType
   folder.writeFile("trucknum.dat", workedRecord("T1").encode() + workedRecord("ABCDEFGH").encode() +
                                        workedRecord("ABCDEFGHIJ").encode() + workedRecord("X 9").encode());
   program.press("1<Enter>");
-  for (const char* number : {"T1", "ABCDEFGH", "ABCDEFGHIJ", "X 9", "T1<F1>"}) {
+  // A number with blanks after it is the stored one: the file pads with blanks.
+  for (const char* number : {"T1", "ABCDEFGH", "ABCDEFGHIJ", "X 9", "T1<F1>", "T1 ", "X 9       ", "T1  <F1>"}) {
     SCOPED_TRACE(number);
     program.press(std::string{number} + (std::string_view{number}.ends_with(">") ? "" : "<Enter>"));
     EXPECT_EQ(program.textAt(4, 7, 34), kTruckFound);
@@ -111,6 +112,24 @@ TEST_F(EntryTest, AnEmptyNumberAsksAgainAndF10LeavesWithNothingWritten) {
   program.press("1<Enter>T5<Enter>" + allAnswers() + "<F10>");
   EXPECT_EQ(file().size(), 118u);
   EXPECT_EQ(saved(1), workedRecord("T5"));
+}
+
+TEST_F(EntryTest, BlanksOnlyAreNoNumberAndALeadingBlankCounts) {
+  folder.writeFile("trucknum.dat", workedRecord("T1").encode());
+  program.press("1<Enter>");
+  for (const char* blanks : {" ", "          "}) {
+    SCOPED_TRACE('"' + std::string{blanks} + '"');
+    // As for an empty answer, the prompt at once replaces the message.
+    program.press(std::string{blanks} + "<Enter>");
+    EXPECT_TRUE(screen.showsPrompt(kNumberPrompt));
+    EXPECT_EQ(program.textAt(3, 7, 13), std::string(13, ' ')) << "no number accepted";
+  }
+  program.press(" T1<Enter>");
+  EXPECT_TRUE(screen.showsFigurePrompt(0));
+  EXPECT_EQ(program.textAt(3, 7, 23), "Truck Number: T1       ");
+  program.press(allAnswers() + "<F10>");
+  EXPECT_EQ(saved(2), workedRecord(" T1"));
+  EXPECT_EQ(file().substr(118, 10), " T1       ");
 }
 
 TEST_F(EntryTest, ANumberEndedWithF1IsTakenAsEndedWithEnter) {
@@ -213,6 +232,48 @@ TEST_F(EntryTest, F9LeavesWithoutSavingAndTheNextSaveLeavesNoGap) {
   EXPECT_TRUE(screen.showsFigurePrompt(0)) << "T1 was never entered in the index";
   program.press(allAnswers() + "<F10>");
   EXPECT_EQ(file().size(), 118u);
+}
+
+// F9 at a figure prompt asks before the half-entered truck is dropped.
+TEST_F(EntryTest, F9AtAFigurePromptAsksAndYLeavesWithNothingWritten) {
+  constexpr std::string_view kQuestion = "Leave without saving this truck (y/n)";
+  const std::size_t prompts[] = {0, 4, kLoadedMiles, kWorkedAnswers.size() - 1};
+  for (const std::size_t prompt : prompts) {
+    SCOPED_TRACE(kFigureTable[prompt].prompt);
+    startTruck("T1");
+    program.press(answersBefore(prompt) + "12<F9>");
+    EXPECT_EQ(program.textAt(2, 7, 72), std::string{kQuestion} + std::string(72 - kQuestion.size(), ' '))
+        << "the prompt and the answer field make room for the question";
+    EXPECT_TRUE(inColours(program, 2, 7, static_cast<int>(kQuestion.size()), optionBarColours()));
+    EXPECT_FALSE(program.screen().cursorShape().visible);
+    // Any key but y asks the same prompt again, with an empty field.
+    for (const char* other : {"n", "<Esc>", "<F9>", "<Enter>"}) {
+      SCOPED_TRACE(other);
+      program.press(other);
+      EXPECT_TRUE(screen.showsFigurePrompt(prompt));
+      EXPECT_EQ(program.textAt(2, 69, 10), std::string(10, ' '));
+      EXPECT_EQ(program.textAt(2, 7 + static_cast<int>(kFigureTable[prompt].prompt.size()),
+                               62 - static_cast<int>(kFigureTable[prompt].prompt.size())),
+                std::string(62 - kFigureTable[prompt].prompt.size(), ' '))
+          << "nothing of the question is left";
+      program.press("<F9>");
+    }
+    program.press(prompt % 2 == 0 ? "y" : "Y");
+    EXPECT_TRUE(screen.showsMainMenu());
+    EXPECT_EQ(file(), "");
+  }
+  // Nothing reached the index either: T1 is new, and is record 1.
+  startTruck("T1");
+  program.press(allAnswers() + "<F10>");
+  EXPECT_EQ(file(), workedRecord("T1").encode());
+}
+
+// F10 at a figure prompt is still the value 0, not a way out.
+TEST_F(EntryTest, F10AtAFigurePromptIsTheValueZero) {
+  startTruck("T1");
+  program.press(answersBefore(3) + "<F10>");
+  EXPECT_TRUE(screen.showsFigurePrompt(4));
+  EXPECT_EQ(program.textAt(8, 24, 3), " 0 ");
 }
 
 TEST_F(EntryTest, F7PrintsTheReportAndComesBackToTheChoiceLine) {

@@ -43,6 +43,13 @@ void ProgramHarness::press(std::string_view script) {
   rethrowProgramFailure();
 }
 
+void ProgramHarness::pressBytes(std::string_view bytes, std::chrono::milliseconds pace) {
+  start();
+  terminal_.typeBytes(bytes, pace);
+  terminal_.waitUntilIdle();
+  rethrowProgramFailure();
+}
+
 const RunOutcome& ProgramHarness::outcome() const {
   if (!outcome_) throw std::logic_error("the program has not ended");
   return *outcome_;

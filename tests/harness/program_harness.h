@@ -14,6 +14,7 @@
 //   FaultyFileSystem files(posix);
 //   ProgramHarness program(files, printer);
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -41,6 +42,9 @@ class ProgramHarness {
   // Types keys (script form, see parseKeys) and returns when the program
   // waits for the next key or has ended. Starts the program if needed.
   void press(std::string_view script);
+  // The same with bytes as the terminal sends them, through the real key
+  // decoder, typed `pace` apart (ScriptedTerminal::typeBytes).
+  void pressBytes(std::string_view bytes, std::chrono::milliseconds pace = std::chrono::milliseconds{300});
 
   bool ended() const { return outcome_.has_value(); }
   const RunOutcome& outcome() const;

@@ -31,6 +31,15 @@ inline std::pair<int, int> answerColours() {
   return {s.answerFieldForeground, s.answerFieldBackground};
 }
 
+// True when the `length` cells from (row, column) all have these colours
+// (foreground, background). Works with every harness that has coloursAt.
+template <class Program>
+bool inColours(const Program& program, int row, int column, int length, std::pair<int, int> colours) {
+  for (int c = column; c < column + length; ++c)
+    if (program.coloursAt(row, c) != colours) return false;
+  return true;
+}
+
 // The inner border line of the analysis form under the message position,
 // columns 7-72 of row 4, with its ┬ at column 47.
 inline const std::string kBorderUnderMessage = [] {

@@ -3,6 +3,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "console/key_decoder.h"
 #include "console/keys.h"
 
 namespace lodewise::testing {
@@ -40,6 +41,26 @@ void ScriptedTerminal::type(std::string_view script) {
   auto parsed = parseKeys(script);
   std::lock_guard lock(mutex_);
   for (auto& key : parsed) keys_.push_back(std::move(key));
+  changed_.notify_all();
+}
+
+void ScriptedTerminal::typeBytes(std::string_view bytes, std::chrono::milliseconds pace) {
+  KeyDecoder decoder;
+  Millis now{0};
+  std::vector<std::string> decoded;
+  const auto take = [&] {
+    while (auto key = decoder.next(now)) decoded.push_back(std::move(*key));
+  };
+  for (const char byte : bytes) {
+    decoder.feed(byte, now);
+    now += pace;
+    take();
+  }
+  // Long enough after the last byte for a lone Escape to be a key.
+  now += KeyDecoder::kEscapeDigitWindow;
+  take();
+  std::lock_guard lock(mutex_);
+  for (auto& key : decoded) keys_.push_back(std::move(key));
   changed_.notify_all();
 }
 

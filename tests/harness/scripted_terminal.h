@@ -5,6 +5,7 @@
 // program runs in a thread of its own and a wait with no key left blocks
 // until the test types more keys, so a test can check the screen between keys.
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -28,6 +29,10 @@ class ScriptedTerminal : public Terminal {
  public:
   void type(std::string_view script);      // appends keys in script form
   void pushKey(std::string key);           // appends one key code
+  // Appends the keys that the real terminal's key decoder makes of these
+  // bytes when a person types them one by one, `pace` apart: Escape and then
+  // a digit, say, as the terminal sends them.
+  void typeBytes(std::string_view bytes, std::chrono::milliseconds pace = std::chrono::milliseconds{300});
   // Keys the user has typed already, while the program was busy: they come
   // before the script's keys, and discardTypedKeys drops them. The script's
   // keys stand for keys typed when the program asks for one, so a discard

@@ -525,7 +525,7 @@ class Soak {
       case 1: return answer(newTruckNumber(), 0.05, 0);
       case 2: return {keys::f10};
       case 3: return {keys::enter};
-      case 5: return {keys::extended(keys::kF2Scan)};
+      case 5: return {keys::f2};
       default: {
         std::string number = storedNumber();
         for (char& c : number) c = static_cast<char>(std::islower(static_cast<unsigned char>(c)) ? std::toupper(c) : std::tolower(c));

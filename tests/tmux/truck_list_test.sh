@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The truck list in a real terminal (tmux): the hint of an ignored function
 # key, F2 at the look-up prompt with the trucks' figures and the fleet's
-# sums, F10 back to the prompt exactly as it was (cells, colours, cursor),
-# and at the deletion prompt Escape 2 for F2, a truck found by typing and
-# taken with Enter, its sign in the list afterwards, and Escape back.
+# sums, Escape back to the prompt exactly as it was (cells, colours, cursor)
+# with the answer typed on after it, and at the deletion prompt Escape 2 for
+# F2, a truck found by typing and taken with Enter, its sign in the list
+# afterwards, and F10 back.
 #
 # Usage: truck_list_test.sh [path/to/lodewise]   (default: $LODEWISE_BINARY)
 # Exits 77 (skipped) when tmux or python3 is not installed.
@@ -67,7 +68,7 @@ list_at_both_prompts() {
   screen_has "║ T100                108040         70870         37170   .6814423   .6532452 ║" || return 1
   screen_has "║ Z9                  108040         70870         37170   .6814423   .6532452 ║" || return 1
   screen_has "║ 3 trucks            324120        228210         95910   .7314423            ║" || return 1
-  lw_keys End PageUp F10
+  lw_keys End PageUp Escape
   wait_for_screen "$before" "$cursor" || return 1
   lw_keys 00 Enter
   lw_wait_for "Press F6 to change a field" || return 1
@@ -87,7 +88,7 @@ list_at_both_prompts() {
   [[ "$(cat "$LW_FOLDER/del.dat")" == $'1\r' ]] || { lw_fail "del.dat holds '$(cat -A "$LW_FOLDER/del.dat")'"; return 1; }
   lw_keys F2
   lw_wait_for "║ Z9         ■" || return 1
-  lw_keys Escape
+  lw_keys F10
   lw_wait_for "Truck Z9         Marked for deletion upon exit of program." || return 1
   lw_keys F10
   lw_wait_for "MAIN MENU" || return 1

@@ -22,6 +22,11 @@ constexpr int kAfterAnswerBlanks = 38;
 constexpr int kChoiceLineBlanks = 72;
 constexpr int kChoiceColumn = 28;
 
+// F10 leaves the truck-number prompt.
+const ActionKeys kTruckNumberKeys{keys::f10};
+// The keys of a finished analysis.
+const ActionKeys kAnalysisKeys{keys::f7, keys::f8, keys::f9, keys::f10};
+
 // The new truck's number, or nothing when the user leaves with F10.
 std::optional<std::string> askTruckNumber(Session& session) {
   for (;;) {
@@ -29,9 +34,9 @@ std::optional<std::string> askTruckNumber(Session& session) {
     session.blanksAt(kPromptRow, kPromptColumn, kPromptBlanks);
     session.useOptionBarColours();
     session.writeAt(kPromptRow, kPromptColumn, kTruckNumberPrompt);
-    // An answer ended with F1 counts as ended with Enter, so the end mark
-    // never becomes part of a truck number.
-    const std::string number = withoutEndMark(editAnswer(session));
+    // Blanks only are no number, and a number with a trailing blank is the
+    // one without it, as the file stores it.
+    const std::string number = editTruckNumber(session, kTruckNumberKeys);
     session.useNormalColours();
     session.blanksAt(kPromptRow, kPromptColumn, kAfterAnswerBlanks);
     if (isF10Answer(number)) return std::nullopt;
@@ -51,11 +56,37 @@ std::optional<std::string> askTruckNumber(Session& session) {
   }
 }
 
-void ask(Session& session, TruckRecord& record, const FigureSpec& figure) {
+// A line in place of the prompt and the answer field, with the cursor
+// hidden: the screen waits for a key, not for an answer.
+void showInPlaceOfPrompt(Session& session, int column, std::string_view text) {
+  session.useNormalColours();
+  session.blanksAt(kPromptRow, kPromptColumn, kChoiceLineBlanks);
+  session.console.moveCursor(kPromptRow, column, 0);
+  session.useOptionBarColours();
+  session.console.writeUtf8(text);
+}
+
+// F9 at a figure prompt: "Leave without saving this truck (y/n)" until a
+// key. True for y.
+bool confirmLeaving(Session& session) {
+  showInPlaceOfPrompt(session, kPromptColumn, kLeaveWithoutSaving);
+  const std::string key = session.console.nextKey();
+  session.useNormalColours();
+  session.blanksAt(kPromptRow, kPromptColumn, static_cast<int>(kLeaveWithoutSaving.size()));
+  return key == "y" || key == "Y";
+}
+
+// One figure prompt. False when the user leaves with F9 and y; any other
+// answer to the question asks the same prompt again, its field empty.
+bool ask(Session& session, TruckRecord& record, const FigureSpec& figure) {
   // Loaded miles are shown before the range test, so a refused value stays
   // on the form while the prompt is asked again.
   const bool showBeforeTest = figure.field == &TruckRecord::loadedMilesPerWeek;
-  askFigure(session, record, figure, AskOptions{.blanks = figure.blanks, .showBeforeTest = showBeforeTest});
+  const AskOptions options{.blanks = figure.blanks, .showBeforeTest = showBeforeTest, .f9GivesUp = true};
+  while (!askFigure(session, record, figure, options)) {
+    if (confirmLeaving(session)) return false;
+  }
+  return true;
 }
 
 std::size_t promptIndex(TruckFigure field) {
@@ -64,28 +95,23 @@ std::size_t promptIndex(TruckFigure field) {
 
 // The 26 figures in table order, with the miles check after empty miles:
 // when it fails, loaded and empty miles are asked again, and miles per week
-// first when no pair of them could match it.
-void askFigures(Session& session, TruckRecord& record) {
+// first when no pair of them could match it. False when the user leaves.
+bool askFigures(Session& session, TruckRecord& record) {
   const std::size_t loadedMiles = promptIndex(&TruckRecord::loadedMilesPerWeek);
   std::size_t next = 0;
   while (next < kFigureTable.size()) {
     const FigureSpec& figure = kFigureTable[next++];
-    ask(session, record, figure);
+    if (!ask(session, record, figure)) return false;
     if (figure.field != &TruckRecord::emptyMilesPerWeek || milesAgree(record)) continue;
     session.console.beep();
     showFormMessage(session, kMilesDoNotAgree);
-    if (!milesCanAgree(record, true)) ask(session, record, figureFor(&TruckRecord::milesPerWeek));
+    if (!milesCanAgree(record, true) && !ask(session, record, figureFor(&TruckRecord::milesPerWeek))) return false;
     next = loadedMiles;
   }
+  return true;
 }
 
-void showChoiceLine(Session& session) {
-  session.useNormalColours();
-  session.blanksAt(kPromptRow, kPromptColumn, kChoiceLineBlanks);
-  session.console.moveCursor(kPromptRow, kChoiceColumn, 0);
-  session.useOptionBarColours();
-  session.console.writeUtf8(kSelectChoice);
-}
+void showChoiceLine(Session& session) { showInPlaceOfPrompt(session, kChoiceColumn, kSelectChoice); }
 
 // Appends the work area as the next record and enters it in the index. The
 // count and the index change only once the record is on the disk; a write
@@ -110,7 +136,7 @@ enum class AfterAnalysis { nextTruck, leave };
 AfterAnalysis chooseAfterAnalysis(Session& session) {
   showChoiceLine(session);
   for (;;) {
-    const std::string key = session.console.nextKey();
+    const std::string key = session.console.nextKey(kAnalysisKeys);
     if (key == keys::f7) {
       printAnalysisReport(session, session.work);
       showChoiceLine(session);
@@ -139,7 +165,7 @@ void enterNewTruck(Session& session) {
     TruckRecord& record = session.work;
     record.setTruckNumber(*number);
     showTruckNumber(session, *number);
-    askFigures(session, record);
+    if (!askFigures(session, record)) return;
     const AnalysisTotals totals = computeAnalysis(record);
     showAnalysisTotals(session, totals);
     if (chooseAfterAnalysis(session) == AfterAnalysis::leave) return;

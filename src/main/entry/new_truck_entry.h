@@ -15,11 +15,13 @@ inline constexpr std::string_view kTruckNumberPrompt = "Enter a truck number or 
 inline constexpr std::string_view kNoTruckNumber = "You did not enter a truck number";
 inline constexpr std::string_view kTruckFound = "┤Truck found enter another number├";
 inline constexpr std::string_view kSelectChoice = "Select a choice from below";
+inline constexpr std::string_view kLeaveWithoutSaving = "Leave without saving this truck (y/n)";
 
 // Returns to the dispatcher, which draws the main menu again: after F10 at
-// the truck-number prompt, F9 or F10 on a finished analysis, or the notice
-// that the truck file is full. The truck file never grows past the index's
-// capacity through here: the test is made before every truck.
+// the truck-number prompt, F9 at a figure prompt answered with y, F9 or F10
+// on a finished analysis, or the notice that the truck file is full. The
+// truck file never grows past the index's capacity through here: the test is
+// made before every truck.
 void enterNewTruck(Session& session);
 
 }  // namespace lodewise

@@ -3,6 +3,7 @@
 #include "DISP/analysis_form.h"
 #include "TEXTEDIT/answer_editor.h"
 #include "console/error.h"
+#include "console/keys.h"
 #include "console/number_text.h"
 
 namespace lodewise {
@@ -25,16 +26,19 @@ std::string cleanNumberText(std::string_view text) {
   return cleaned;
 }
 
-void askFigure(Session& session, TruckRecord& record, const FigureSpec& figure, AskOptions options) {
-  inModule(kModule, [&] {
+bool askFigure(Session& session, TruckRecord& record, const FigureSpec& figure, AskOptions options) {
+  return inModule(kModule, [&] {
     float& value = record.*figure.field;
+    // F10 only ends the answer here (with the value 0), so Escape 0 is a 0.
+    const ActionKeys actions = options.f9GivesUp ? ActionKeys{keys::f9} : ActionKeys{};
     for (;;) {
       session.useNormalColours();
       session.blanksAt(kPromptRow, kPromptColumn, options.blanks);
       session.useOptionBarColours();
       session.writeAt(kPromptRow, kPromptColumn, figure.prompt);
       // Whichever key ended the answer: an F10 or F1 answer cleans like any other.
-      const std::string answer = editAnswer(session);
+      const std::string answer = editAnswer(session, actions);
+      if (actions.contains(answer)) return false;
       // The range is tested on the value as stored, in single precision.
       value = static_cast<float>(parseNumber(cleanNumberText(answer)));
       if (options.showBeforeTest) showFieldValue(session, record, figure);
@@ -44,7 +48,7 @@ void askFigure(Session& session, TruckRecord& record, const FigureSpec& figure, 
         continue;
       }
       showFieldValue(session, record, figure);
-      return;
+      return true;
     }
   });
 }

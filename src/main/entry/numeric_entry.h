@@ -17,9 +17,12 @@ std::string cleanNumberText(std::string_view text);
 struct AskOptions {
   int blanks = 0;              // blanks that clear the prompt line first
   bool showBeforeTest = false; // print the value before the range test
+  bool f9GivesUp = false;      // F9 (Escape 9 too) ends the prompt without a value
 };
 
-// Returns once an acceptable value is stored in the record and shown.
-void askFigure(Session& session, TruckRecord& record, const FigureSpec& figure, AskOptions options);
+// Returns true once an acceptable value is stored in the record and shown;
+// false when F9 gave the prompt up (only with f9GivesUp), the field keeping
+// the value it had.
+bool askFigure(Session& session, TruckRecord& record, const FigureSpec& figure, AskOptions options);
 
 }  // namespace lodewise
