@@ -312,11 +312,17 @@ def check_readme(failures: Failures, interface: dict, readme: str, man_sections:
                           r"|Tab|Insert|\d-\d|typing)\b")
     name, text = section_starting(sections, "keys")
     failures.check(name is not None, "the README has no section on the keys")
-    readme_keys = {k for cell in table_first_column(text) for k in key_word.findall(cell)}
-    man_keys = {k for e in entries if e.section == "KEYS" for k in key_word.findall(e.tag)}
-    failures.check(readme_keys <= man_keys,
-                   f"keys of the README's table missing from KEYS: {sorted(readme_keys - man_keys)}")
-    described = readme_keys | set(key_word.findall(text))
+    # Each key stands in as many rows of the README's table as entries of
+    # KEYS: a key that gains a use in one gains it in the other.
+    readme_rows = [set(key_word.findall(cell)) for cell in table_first_column(text)]
+    man_rows = [set(key_word.findall(e.tag)) for e in entries if e.section == "KEYS"]
+    for key in sorted(set().union(*readme_rows)):
+        in_readme = sum(key in row for row in readme_rows)
+        in_man = sum(key in row for row in man_rows)
+        failures.check(in_readme == in_man, f"{key} is in {in_readme} rows of the README's key table "
+                                            f"and in {in_man} entries of KEYS")
+    described = set().union(*readme_rows) | set(key_word.findall(text))
+    man_keys = set().union(*man_rows)
     failures.check(man_keys <= described,
                    f"keys in KEYS that the README's Keys do not name: {sorted(man_keys - described)}")
 

@@ -19,7 +19,7 @@ source "$here/../tmux/tmux_lib.sh"
 deb=${1:-}
 [[ -f "$deb" ]] || { echo "usage: check_package.sh path/to/lodewise_<version>_<arch>.deb" >&2; exit 2; }
 deb=$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")
-for tool in dpkg-deb lintian man tmux python3 readelf; do
+for tool in apt-get dpkg-deb lintian man tmux python3 readelf; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
 done
 
@@ -118,6 +118,13 @@ exactly_the_program_files() {
        END { exit bad }' <<<"$listing" || { lw_fail "owners or modes"; return 1; }
 }
 
+# apt would install it: its dependencies are there or to be had.
+apt_would_install() {
+  local plan
+  plan=$(apt-get install --simulate "$deb" 2>&1) || { lw_fail "apt-get install --simulate:"; echo "$plan" >&2; return 1; }
+  grep -q "^Inst lodewise ($version " <<<"$plan" || { lw_fail "apt would not install it:"; echo "$plan" >&2; return 1; }
+}
+
 unpack() {
   mkdir -p "$root" && dpkg -x "$deb" "$root" || { lw_fail "dpkg -x"; return 1; }
 }
@@ -205,6 +212,7 @@ check() {
 check file_name_and_control
 check lintian_clean
 check exactly_the_program_files
+check apt_would_install
 if unpack; then
   check dependencies_from_the_binary
   check prints_its_version
