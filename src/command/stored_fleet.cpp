@@ -4,6 +4,7 @@
 #include "console/error.h"
 #include "data/data_file.h"
 #include "data/posix_file_system.h"
+#include "data/run_files.h"
 #include "data/truck_file.h"
 
 namespace lodewise::command {
@@ -59,8 +60,7 @@ std::vector<StoredTruck> storedTrucks(FileSystem& files, TruckFile& trucks) {
 
 }  // namespace
 
-FolderInUse::FolderInUse()
-    : std::runtime_error("lodewise is already running in this folder; only one copy can use its files at a time") {}
+FolderInUse::FolderInUse() : std::runtime_error(std::string{kFilesInUseMessage}) {}
 
 std::vector<StoredTruck> StoredFleet::readTrucks() const {
   PosixFileSystem files(folder_);

@@ -14,6 +14,10 @@
 
 namespace lodewise {
 
+// What a copy refused because another one holds its files is told.
+inline constexpr std::string_view kFilesInUseMessage =
+    "lodewise is already running in this folder or on its data files; only one copy can use its files at a time";
+
 struct RunFiles {
   enum class Claim {
     taken,   // the files are this run's

@@ -40,7 +40,7 @@ std::string refusalOf(const RunFiles& run) {
   // Two copies on one folder or one data file would append to the same
   // files and each purge the other's records: the second one goes without
   // touching them.
-  return "lodewise is already running in this folder or on its data files; only one copy can use its files at a time";
+  return std::string{kFilesInUseMessage};
 }
 
 RunOutcome runProgram(Console& console, RunFiles& run, PrinterDevice& printer) {
