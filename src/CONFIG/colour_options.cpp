@@ -122,8 +122,10 @@ void showOption(Session& session, const ColourOption& option) {
 }
 
 // The ten option texts in screen order, the selected one in the
-// selection-bar colours: whatever is written next without setting colours
-// comes out in the colours of option 0.
+// selection-bar colours. The normal colours are left in effect whichever
+// option is selected, so that what is written next without setting colours
+// (the limit message) is in them, also when option 0, drawn last, is the
+// selected one.
 void showOptionTexts(Session& session, std::size_t selected) {
   for (std::size_t i = 0; i < kOptions.size(); ++i) {
     if (i == selected) {
@@ -133,6 +135,7 @@ void showOptionTexts(Session& session, std::size_t selected) {
     }
     showOption(session, kOptions[i]);
   }
+  session.useNormalColours();
 }
 
 // The whole screen in the colours stored in config.dat, option 1 selected.
