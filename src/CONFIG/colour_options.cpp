@@ -117,6 +117,10 @@ std::string frameLine(int row) {
   }
 }
 
+// While a message waits for a key the cursor is hidden: it would stand
+// after the message as if an answer were asked for.
+void hideCursorAt(Session& session, int row, int column) { session.console.moveCursor(row, column, 0); }
+
 void showOption(Session& session, const ColourOption& option) {
   session.writeAt(option.row, kOptionColumn, option.text);
 }
@@ -162,6 +166,7 @@ void showFileProblem(Session& session, std::string_view what, const ProgramError
   session.console.beep();
   session.useOptionBarColours();
   session.writeAt(kPromptRow, kProblemColumn, text);
+  hideCursorAt(session, kPromptRow, kProblemColumn);
   session.console.nextKey();
   session.useNormalColours();
   session.blanksAt(kPromptRow, 2, kInnerWidth);
@@ -215,6 +220,7 @@ void beginVisit(Session& session, ColourVisit& visit) {
 void refuseColour(Session& session, const RefusedColourMessage& message) {
   session.useNormalColours();
   session.writeAt(message.row, message.column, message.text);
+  hideCursorAt(session, message.row, message.column);
   session.console.nextKey();
   session.blanksAt(message.row, message.column, message.blanks);
 }
@@ -226,6 +232,7 @@ EnterOutcome changeColour(Session& session, ColourVisit& visit, const ColourOpti
   if (count >= kChangeLimit) {
     // In whatever colours the screen was last drawn with.
     session.writeAt(kPromptRow, kLimitColumn, kLimitMessage);
+    hideCursorAt(session, kPromptRow, kLimitColumn);
     session.console.playTone(kLimitToneHertz, kLimitToneTicks);
     return EnterOutcome::limitReached;
   }

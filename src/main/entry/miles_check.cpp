@@ -10,6 +10,11 @@ bool milesAgree(const TruckRecord& record) {
   return roundToWhole(sum) == static_cast<double>(record.milesPerWeek);
 }
 
+std::string_view milesMessage(const TruckRecord& record) {
+  const double miles = record.milesPerWeek;
+  return roundToWhole(miles) != miles ? kMilesHaveAFraction : kMilesDoNotAgree;
+}
+
 bool milesCanAgree(const TruckRecord& record, bool emptyAskedToo) {
   const double miles = record.milesPerWeek;
   if (roundToWhole(miles) != miles) return false;
