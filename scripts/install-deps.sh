@@ -14,6 +14,8 @@ packages=(
   cups-daemon cups-client                   # the private print server of the printing tests
   cups-filters poppler-utils fonts-dejavu-core python3-fonttools # its text-to-PDF queue; counting the pages and reading them back
   procps python3 strace                     # used by the tmux tests and the benchmarks
+  dpkg-dev file lintian                     # the Debian package: dependencies from the binary, its checks
+  man-db groff-base bash-completion         # the manual page and the shell completion, and their tests
 )
 
 missing=()

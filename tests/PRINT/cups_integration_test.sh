@@ -5,7 +5,7 @@
 #   cups_integration_test.sh PATH/TO/cups_report_check
 #
 # The server runs from a temporary folder on a port of its own, with queues
-# whose backend (a small script written below) keeps every job's data and
+# whose backend (private_cupsd.sh) keeps every job's data and
 # options in files: a raw queue, which shows the bytes of the job, and a
 # queue with cups-filters' Generic PDF driver, which turns the text into
 # pages as an office printer's driver does (texttopdf), so the pages can be
@@ -17,21 +17,12 @@ set -euo pipefail
 
 check="$1"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-if [ "$(id -u)" -ne 0 ]; then echo "SKIP: cupsd needs root" >&2; exit 77; fi
-for tool in cupsd lpadmin lpstat cupsenable cupsdisable cupsreject cupsaccept; do
-  if ! command -v "$tool" >/dev/null 2>&1 && [ ! -x "/usr/sbin/$tool" ]; then
-    echo "SKIP: $tool is not installed" >&2; exit 77
-  fi
-done
-export PATH="$PATH:/usr/sbin"
+source "$here/private_cupsd.sh"
+pc_require
 
 dir="$(mktemp -d /tmp/lodewise-cups.XXXXXX)"
-cupsd_pid=""
 cleanup() {
-  if [ -n "$cupsd_pid" ] && kill -0 "$cupsd_pid" 2>/dev/null; then
-    kill "$cupsd_pid" 2>/dev/null || true
-    wait "$cupsd_pid" 2>/dev/null || true
-  fi
+  pc_stop
   rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -50,102 +41,8 @@ wait_for() {
   done
 }
 
-# --- the server's folder --------------------------------------------------
-chmod 755 "$dir"
-mkdir -p "$dir"/{conf,spool/tmp,cache,state,log,out,pdf,home,bin/backend}
-for part in cgi-bin daemon filter monitor notifier; do
-  if [ -d "/usr/lib/cups/$part" ]; then ln -s "/usr/lib/cups/$part" "$dir/bin/$part"; fi
-done
-cat >"$dir/bin/backend/lodewisecapture" <<'BACKEND'
-#!/bin/sh
-# Without arguments: describe the device. For a job: keep its data, and its
-# options (job-N.options), in the folder the device URI names
-# (lodewisecapture:/folder).
-if [ $# -eq 0 ]; then
-  echo 'direct lodewisecapture "Unknown" "lodewise test capture"'
-  exit 0
-fi
-folder="${DEVICE_URI#lodewisecapture:}"
-# A device URI ending in "?nopaper" runs out of paper at the first job.
-case "$folder" in
-  *'?nopaper')
-    echo "STATE: +media-empty-error" >&2
-    echo "ERROR: out of paper" >&2
-    exit 4 ;;
-esac
-printf '%s\n' "$5" >"$folder/job-$1.options"
-if [ $# -ge 6 ]; then cat "$6"; else cat; fi >"$folder/job-$1.part"
-mv "$folder/job-$1.part" "$folder/job-$1"
-exit 0
-BACKEND
-chmod 755 "$dir/bin/backend/lodewisecapture"
-chown -R lp:lp "$dir"/{spool,cache,state,log,out,pdf}
-
-# Writes the configuration for a port and starts cupsd in the foreground.
-start_cupsd() {
-  port="$("$check" free-port)"
-  cat >"$dir/conf/cups-files.conf" <<EOF2
-ServerRoot $dir/conf
-ServerBin $dir/bin
-RequestRoot $dir/spool
-CacheDir $dir/cache
-StateDir $dir/state
-TempDir $dir/spool/tmp
-DataDir /usr/share/cups
-AccessLog $dir/log/access_log
-ErrorLog $dir/log/error_log
-PageLog $dir/log/page_log
-FileDevice No
-User lp
-Group lp
-SystemGroup root
-EOF2
-  cat >"$dir/conf/cupsd.conf" <<EOF2
-Listen 127.0.0.1:$port
-LogLevel warn
-Browsing Off
-WebInterface No
-DefaultAuthType None
-<Location />
-  Order allow,deny
-  Allow all
-</Location>
-<Location /admin>
-  Order allow,deny
-  Allow all
-</Location>
-<Policy default>
-  <Limit All>
-    Order deny,allow
-    Allow all
-  </Limit>
-</Policy>
-EOF2
-  cupsd -f -c "$dir/conf/cupsd.conf" -s "$dir/conf/cups-files.conf" &
-  cupsd_pid=$!
-  # Ready when it answers; given up when it has ended (a port taken meanwhile).
-  local deadline=$((SECONDS + 15))
-  until CUPS_SERVER="127.0.0.1:$port" lpstat -r >/dev/null 2>&1; do
-    if ! kill -0 "$cupsd_pid" 2>/dev/null; then wait "$cupsd_pid" 2>/dev/null || true; cupsd_pid=""; return 1; fi
-    if [ $SECONDS -ge $deadline ]; then return 1; fi
-    sleep 0.1
-  done
-}
-
-started=no
-for attempt in 1 2 3; do
-  if start_cupsd; then started=yes; break; fi
-done
-if [ "$started" != yes ]; then
-  cat "$dir/log/error_log" >&2 2>/dev/null || true
-  echo "FAIL: the private cupsd did not start" >&2
-  exit 1
-fi
-
 # The client side sees only this server, and no lpoptions of the caller.
-export CUPS_SERVER="127.0.0.1:$port"
-export HOME="$dir/home"
-unset PRINTER LPDEST
+pc_start "$dir" || { echo "FAIL: the private cupsd did not start" >&2; exit 1; }
 
 expect() {  # expect WHAT MODE EXPECTED-LINE [DESTINATION]
   local what="$1" mode="$2" want="$3" got

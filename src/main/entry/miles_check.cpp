@@ -5,11 +5,6 @@
 
 namespace lodewise {
 
-bool milesAgree(const TruckRecord& record) {
-  const double sum = static_cast<double>(record.loadedMilesPerWeek) + record.emptyMilesPerWeek;
-  return roundToWhole(sum) == static_cast<double>(record.milesPerWeek);
-}
-
 std::string_view milesMessage(const TruckRecord& record) {
   const double miles = record.milesPerWeek;
   return roundToWhole(miles) != miles ? kMilesHaveAFraction : kMilesDoNotAgree;

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "DISP/figure_table.h"  // milesAgree
 #include "data/truck_record.h"
 
 namespace lodewise {
@@ -17,8 +18,6 @@ inline constexpr std::string_view kMilesHaveAFraction =
 
 // The message for miles that do not agree.
 std::string_view milesMessage(const TruckRecord& record);
-
-bool milesAgree(const TruckRecord& record);
 
 // Whether the miles can still be made to agree when only the prompts that a
 // dialogue repeats are asked again, miles per week staying as it is: empty
