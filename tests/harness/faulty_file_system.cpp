@@ -1,6 +1,7 @@
 #include "harness/faulty_file_system.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "console/error.h"
 
@@ -103,6 +104,7 @@ void FaultyFileSystem::resetCounts() {
 }
 
 std::optional<Fault> FaultyFileSystem::due(FileOp op, std::string_view name, std::string_view otherName) {
+  if (const auto pause = pauseMicroseconds_.load(); pause > 0) std::this_thread::sleep_for(std::chrono::microseconds{pause});
   ++counts_[op];
   ++countsByName_[{op, std::string(name)}];
   if (!otherName.empty() && otherName != name) ++countsByName_[{op, std::string(otherName)}];

@@ -5,6 +5,8 @@
 // each kind, so a test can first run a path to learn how many writes (say) it
 // makes, then run it again failing each of them in turn.
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -46,6 +48,11 @@ class FaultyFileSystem : public FileSystem {
   void failNth(FileOp op, int nth, int errorNumber, std::string name = {});
   void failEvery(FileOp op, int errorNumber, std::string name = {});
   void clearFaults() { faults_.clear(); }
+  // Every counted operation waits this long before it is made (0: none), so
+  // that a process killed while it saves is caught between any two of the
+  // save's steps, not only inside the slowest one. It may be changed while
+  // another thread works through the file system.
+  void slowDown(std::chrono::microseconds pause) { pauseMicroseconds_ = pause.count(); }
 
   // How many operations of the kind were made (failed ones included), on any
   // file or on the one named.
@@ -89,6 +96,7 @@ class FaultyFileSystem : public FileSystem {
   std::map<std::pair<FileOp, std::string>, int> countsByName_;
   std::vector<std::pair<std::string, OpenMode>> opens_;
   int faultsRaised_ = 0;
+  std::atomic<std::chrono::microseconds::rep> pauseMicroseconds_{0};
 };
 
 // Raises the error of a fault, detail "injected fault".
