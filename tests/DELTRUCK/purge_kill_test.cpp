@@ -1,6 +1,8 @@
 // The purge killed (SIGKILL) at many moments: trucknum.dat is always the
 // old file or the new one, byte for byte, and never the new one together
-// with a del.dat that would purge its renumbered records once more.
+// with a del.dat that would purge its renumbered records once more. Once the
+// program has started again on the folder, the marks are purged or still
+// marked, never lost, and no work file is left.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -84,7 +87,26 @@ void prepare(const TempFolder& folder, const Files& files) {
   folder.writeFile("del.dat", files.list);
 }
 
-TEST(PurgeKillTest, TruckFileIsAlwaysTheOldOrTheNewOne) {
+// The program started on the folder, where it finishes or undoes what the
+// killed purge cut short, and stopped again at its main menu.
+void startAgain(const TempFolder& folder) {
+  FakePrinter printer;
+  ProgramHarness program(folder.path(), printer);
+  program.start();
+  if (program.ended()) ADD_FAILURE() << "the next start ended: " << program.outcome().fatalReport;
+}
+
+// Every name in the folder but the program's own files.
+std::vector<std::string> workFilesIn(const TempFolder& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    const std::string name = entry.path().filename();
+    if (name != "trucknum.dat" && name != "config.dat" && name != "del.dat") names.push_back(name);
+  }
+  return names;
+}
+
+TEST(PurgeKillTest, TruckFileIsTheOldOrTheNewOneAndTheMarksAreNeverLost) {
   const Files files = purgeFiles();
 
   // How long a whole purge takes here, so that the kills spread over it.
@@ -103,7 +125,7 @@ TEST(PurgeKillTest, TruckFileIsAlwaysTheOldOrTheNewOne) {
   // A run takes about two purges: the killed one and the one after it.
   const int runs = static_cast<int>(std::clamp<long long>(kTimeForKills / (2 * whole), kFewestRuns, kMostRuns));
 
-  int old = 0, replaced = 0, marksLost = 0, finished = 0;
+  int old = 0, replaced = 0, setAside = 0, finished = 0;
   for (int run = 0; run < runs; ++run) {
     // From at once to about when the purge would have ended.
     const auto delay = whole * run / runs;
@@ -122,27 +144,38 @@ TEST(PurgeKillTest, TruckFileIsAlwaysTheOldOrTheNewOne) {
     if (now == files.after) {
       ++replaced;
       ASSERT_FALSE(folder.exists("del.dat")) << "the marks would be purged again from the new file";
+    } else {
+      ASSERT_EQ(now, files.before) << "trucknum.dat is neither the old file nor the new one (" << now.size()
+                                   << " bytes)";
+      ++old;
+      // Killed while the list was set aside: the next start brings the marks back.
+      if (!folder.exists("del.dat")) ++setAside;
+    }
+
+    startAgain(folder);
+    EXPECT_EQ(workFilesIn(folder), std::vector<std::string>{}) << "left after the next start";
+    ASSERT_TRUE(folder.exists("trucknum.dat"));
+    const std::string recovered = folder.readFile("trucknum.dat");
+    if (recovered == files.after) {
+      ASSERT_EQ(now, files.after) << "the next start purged what the killed purge had not";
+      ASSERT_FALSE(folder.exists("del.dat")) << "the marks would be purged again from the new file";
       continue;
     }
-    ASSERT_EQ(now, files.before) << "trucknum.dat is neither the old file nor the new one ("
-                                 << now.size() << " bytes)";
-    ++old;
-    if (!folder.exists("del.dat")) {
-      // Killed while the list was set aside: the marks are gone, the trucks not.
-      ++marksLost;
-      continue;
-    }
-    // The next exit purges the same marks, over whatever the killed one left.
+    ASSERT_EQ(recovered, files.before) << "after the next start trucknum.dat is neither the old file nor the new one";
+    ASSERT_TRUE(folder.exists("del.dat")) << "the old file is back without its marks: they are lost";
     ASSERT_EQ(folder.readFile("del.dat"), files.list);
+    // The next exit purges the same marks, over whatever the killed one left.
     ASSERT_EQ(purgeToEnd(folder.path()), 0);
     ASSERT_EQ(folder.readFile("trucknum.dat"), files.after);
     ASSERT_FALSE(folder.exists("del.dat"));
   }
   std::cout << "purge of " << kRecords << " records takes " << whole.count() << " us; of " << runs
-            << " kills: " << old << " left the old file (" << marksLost << " with the marks set aside), "
-            << replaced << " the new one; " << finished << " ended before the kill\n";
+            << " kills: " << old << " left the old file (" << setAside
+            << " with the marks set aside, back at the next start), " << replaced << " the new one; " << finished
+            << " ended before the kill\n";
   RecordProperty("oldFile", old);
   RecordProperty("newFile", replaced);
+  RecordProperty("marksSetAside", setAside);
 }
 
 }  // namespace

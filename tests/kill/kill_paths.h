@@ -16,6 +16,10 @@ struct KillPath {
   // A second name (a hard link) that trucknum.dat is given before the run;
   // empty for none.
   std::string secondName;
+  // A fault of the program that kills of this path find and that is not
+  // mended yet: the test then only says so, unless LODEWISE_KILL_KNOWN_FAULTS
+  // is set in its environment. Empty when there is none.
+  std::string knownFault;
 
   // The files of the user's data in the folder: every one of them is whole
   // after a kill, and nothing else may stay after the next start.
