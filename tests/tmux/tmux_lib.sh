@@ -64,9 +64,18 @@ mv '$LW_STATE/stty.tmp' '$LW_STATE/stty'
 echo \$status > '$LW_STATE/status.tmp'
 mv '$LW_STATE/status.tmp' '$LW_STATE/status'
 EOF
-  lw_tmux kill-server 2>/dev/null
-  LC_ALL=C.UTF-8 lw_tmux new-session -d -s "$LW_SESSION" -x "${size%x*}" -y "${size#*x}" \
-    "env LC_ALL=${LW_LOCALE:-C.UTF-8} bash '$LW_STATE/run.sh'" || { lw_fail "tmux new-session"; return 1; }
+  # A server being killed can still answer for a moment ("duplicate
+  # session"): wait until it is gone, and try the start again if it was not.
+  local attempt
+  for attempt in 1 2 3; do
+    lw_tmux kill-server 2>/dev/null
+    local deadline=$((SECONDS + 5))
+    while lw_tmux has-session 2>/dev/null && ((SECONDS <= deadline)); do sleep 0.01; done
+    LC_ALL=C.UTF-8 lw_tmux new-session -d -s "$LW_SESSION" -x "${size%x*}" -y "${size#*x}" \
+      "env LC_ALL=${LW_LOCALE:-C.UTF-8} bash '$LW_STATE/run.sh'" 2>/dev/null && return 0
+  done
+  lw_fail "tmux new-session"
+  return 1
 }
 
 lw_keys() { lw_tmux send-keys -t "$LW_SESSION" "$@"; }
