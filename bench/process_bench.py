@@ -14,7 +14,10 @@ folder holding a trucknum.dat of 1000 trucks and measures:
     the answer field) and per screen drawn (the main menu, the analysis form,
     the menu drawn again, a looked-up truck);
   - the exit with the purge of 100 of the 1000 trucks, from Y to the end;
-  - peak memory: VmHWM just before the exit and ru_maxrss of the program.
+  - peak memory: VmHWM just before the exit and ru_maxrss of the program;
+  - the command line over the same 1000 trucks: `lodewise fleet` (its table)
+    and `lodewise export` (CSV), each a whole process from spawn to exit with
+    its output read from a pipe.
 Then it ends the program with F9 (leaving the truck unsaved) and 5 Enter.
 
 The truck-number prompt is that of menu choice 2, the look-up: with 1000
@@ -374,6 +377,22 @@ def time_start_up(binary, folder, runs):
     return times, cpu
 
 
+def time_command(binary, folder, arguments, runs):
+    """Wall times of a command-line run from spawn to exit, its standard
+    output read through a pipe, and the bytes it wrote."""
+    times, size = [], 0
+    for _ in range(runs):
+        started = time.perf_counter()
+        done = subprocess.run([binary, "-C", folder] + arguments, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, env={"LANG": "C.UTF-8", "PATH": "/usr/bin:/bin"})
+        times.append(time.perf_counter() - started)
+        if done.returncode != 0:
+            raise RuntimeError("lodewise %s ended with status %d: %s"
+                               % (" ".join(arguments), done.returncode, done.stderr.decode()))
+        size = len(done.stdout)
+    return times, size
+
+
 def one_session(binary, folder, launcher):
     """The run that measures the waits, the bytes and the memory."""
     figures = {}
@@ -500,6 +519,12 @@ def report_rows(start, empty, f):
          % len(f["purge"]),
          "%.2f ms (min %.2f, max %.2f)" % (ms(statistics.median(f["purge"])), ms(min(f["purge"])),
                                            ms(max(f["purge"])))),
+        ("`lodewise fleet` over 1000 trucks, its table to a pipe: spawn to exit (median of %d)"
+         % len(f["fleet"]), "%.2f ms (min %.2f, max %.2f), %d bytes"
+         % (ms(statistics.median(f["fleet"])), ms(min(f["fleet"])), ms(max(f["fleet"])), f["fleet_bytes"])),
+        ("`lodewise export` over 1000 trucks, CSV to a pipe: spawn to exit (median of %d)"
+         % len(f["export"]), "%.2f ms (min %.2f, max %.2f), %d bytes"
+         % (ms(statistics.median(f["export"])), ms(min(f["export"])), ms(max(f["export"])), f["export_bytes"])),
         ("Peak memory: VmHWM before the exit", f["vm_hwm"]),
         ("Peak memory: ru_maxrss of the child", "%d kB" % f["maxrss_kb"]),
         ("Exit status after 5 Enter", "%d" % f["exit_status"]),
@@ -551,6 +576,9 @@ def main():
         empty_times, empty_cpu = time_empty_program(empty, folder, args.runs)
         linked_times, linked_cpu = time_empty_program(empty_linked, folder, args.runs)
         figures = one_session(binary, folder, launcher)
+        time_command(binary, folder, ["fleet"], 1)
+        figures["fleet"], figures["fleet_bytes"] = time_command(binary, folder, ["fleet"], args.runs)
+        figures["export"], figures["export_bytes"] = time_command(binary, folder, ["export"], args.runs)
         size = os.path.getsize(os.path.join(folder, "trucknum.dat"))
         if size != TRUCKS * 118:
             sys.exit("trucknum.dat changed size: %d bytes" % size)

@@ -7,8 +7,10 @@
 #include <string_view>
 
 #include "DELTRUCK/deletion_list.h"
+#include "DELTRUCK/marked_records.h"
 #include "INTRO/main_menu.h"
 #include "TEXTEDIT/answer_editor.h"
+#include "TRUCKLIST/truck_list_keys.h"
 #include "console/error.h"
 #include "console/keys.h"
 
@@ -22,8 +24,8 @@ constexpr int kPromptRow = 2;
 constexpr int kPromptColumn = 7;
 constexpr int kPromptBlanks = 36;
 constexpr std::string_view kPrompt = "Enter a truck number or F10 to quit:";
-// F10 leaves the prompt.
-const ActionKeys kPromptKeys{keys::f10};
+// F10 leaves the prompt; F2 opens the truck list.
+const ActionKeys kPromptKeys{keys::f10, keys::f2};
 
 // The message position sits inside the rule of row 4.
 constexpr int kMessageRow = 4;
@@ -124,7 +126,8 @@ void markTrucksForDeletion(Session& session) {
       session.writeAt(kPromptRow, kPromptColumn, kPrompt, true);
       // Ended with F1 counts as ended with Enter; trailing blanks do not
       // count, and blanks only are no number.
-      const std::string answer = editTruckNumber(session, kPromptKeys);
+      const std::string answer =
+          editTruckNumber(session, kPromptKeys, truckListKeys(session, [&] { return readMarkedRecords(session); }));
       session.useNormalColours();
       session.blanksAt(kConfirmRow, kConfirmColumn, kConfirmBlanks, true);
       if (isF10Answer(answer)) break;

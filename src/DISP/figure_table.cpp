@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "console/error.h"
+#include "console/number_text.h"
 
 namespace lodewise {
 
@@ -72,6 +73,16 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 }  // namespace
+
+bool acceptsValue(const FigureSpec& figure, float value) {
+  const bool tooSmall = figure.mustBePositive && value <= 0;
+  return !tooSmall && value <= figure.upperBound;
+}
+
+bool milesAgree(const TruckRecord& record) {
+  const double sum = static_cast<double>(record.loadedMilesPerWeek) + record.emptyMilesPerWeek;
+  return roundToWhole(sum) == static_cast<double>(record.milesPerWeek);
+}
 
 const FigureSpec* figureByChangeCode(std::string_view code) {
   const auto it = std::find_if(kFigureTable.begin(), kFigureTable.end(),

@@ -77,12 +77,12 @@ TruckFigures computeTruckFigures(const TruckRecord& record, std::optional<float>
   f.netPreTaxEarnings = total(&AnalysisTotals::netPreTaxEarnings);
   f.averageCostPerMonth = total(&AnalysisTotals::averageCostPerMonth);
   f.averageCostPerMile = total(&AnalysisTotals::averageCostPerMile);
-  const ComputedFigure annualFuelCost = total(&AnalysisTotals::annualFuelCost);
+  f.annualFuelCost = total(&AnalysisTotals::annualFuelCost);
 
   const std::string noMiles = "no miles";
   f.variableCostPerMile = ratio(f.totalVariableExpenses, f.annualMiles, noMiles);
   f.fixedCostPerMile = ratio(f.totalFixedExpenses, f.annualMiles, noMiles);
-  f.fuelCostPerMile = ratio(annualFuelCost, f.annualMiles, noMiles);
+  f.fuelCostPerMile = ratio(f.annualFuelCost, f.annualMiles, noMiles);
   f.revenuePerMile = ratio(f.totalRevenue, f.annualMiles, noMiles);
   f.profitPerMile = ratio(f.netPreTaxEarnings, f.annualMiles, noMiles);
   f.marginPercent = ratio(f.netPreTaxEarnings, f.totalRevenue, "no revenue", kPercent);

@@ -47,6 +47,7 @@ struct TruckFigures {
   ComputedFigure netPreTaxEarnings;
   ComputedFigure averageCostPerMonth;
   ComputedFigure averageCostPerMile;
+  ComputedFigure annualFuelCost;  // what the form stores in the record
 
   ComputedFigure annualMiles;        // miles per week x 52
   ComputedFigure annualLoadedMiles;  // loaded miles per week x 52

@@ -2,11 +2,13 @@
 
 #include <optional>
 
+#include "DELTRUCK/marked_records.h"
 #include "DISP/analysis_form.h"
 #include "DOMATH/compute_analysis.h"
 #include "MODIFY/change_field.h"
 #include "PRINT/print_report.h"
 #include "TEXTEDIT/answer_editor.h"
+#include "TRUCKLIST/truck_list_keys.h"
 #include "console/error.h"
 #include "console/keys.h"
 
@@ -25,8 +27,8 @@ constexpr int kKeyLineColumn = 3;
 constexpr int kKeyLineBlanks = 76;
 constexpr int kPressF6Column = 27;
 
-// F10 leaves the look-up prompt.
-const ActionKeys kLookUpKeys{keys::f10};
+// F10 leaves the look-up prompt; F2 opens the truck list.
+const ActionKeys kLookUpKeys{keys::f10, keys::f2};
 // The keys of a found truck's screen.
 const ActionKeys kTruckScreenKeys{keys::f6, keys::f7, keys::f8, keys::f9, keys::f10};
 
@@ -117,7 +119,7 @@ void lookUpTruck(Session& session) {
       session.writeAt(kPromptRow, kPromptColumn, kLookUpPrompt);
       // Ended with F1 counts as ended with Enter; trailing blanks do not
       // count, and blanks only are no number.
-      lookUpAnswer = editTruckNumber(session, kLookUpKeys);
+      lookUpAnswer = editTruckNumber(session, kLookUpKeys, truckListKeys(session, [&] { return readMarkedRecords(session); }));
       session.useNormalColours();
       session.blanksAt(kMessageRow, kMessageColumn, kMessageBlanks);
       if (isF10Answer(lookUpAnswer)) break;

@@ -162,15 +162,18 @@ std::vector<JobOption> reportJobOptions(std::vector<JobOption> options) {
 }
 
 std::string spoolText(std::string_view cp437Bytes) {
-  // Line ends first: code page 437 gives bytes 13 and 10 glyphs of their own.
+  // Line ends and form feeds first: code page 437 gives bytes 13, 10 and 12
+  // glyphs of their own.
   std::string text;
   text.reserve(cp437Bytes.size() * 2);
   for (;;) {
     const auto lineEnd = cp437Bytes.find("\r\n");
-    text += cp437::toUtf8(cp437Bytes.substr(0, lineEnd));
-    if (lineEnd == std::string_view::npos) break;
-    text += '\n';
-    cp437Bytes.remove_prefix(lineEnd + 2);
+    const auto formFeed = cp437Bytes.find('\f');
+    const auto end = std::min(lineEnd, formFeed);
+    text += cp437::toUtf8(cp437Bytes.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text += end == formFeed ? '\f' : '\n';
+    cp437Bytes.remove_prefix(end + (end == formFeed ? 1 : 2));
   }
   return text;
 }

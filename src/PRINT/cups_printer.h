@@ -81,7 +81,8 @@ std::vector<JobOption> reportJobOptions(std::vector<JobOption> destinationOption
 
 // The spooled form of a report: its code page 437 bytes as UTF-8 text, each
 // carriage return and line feed a single line feed, so that any queue's
-// text filter prints the frames and the lines as they are.
+// text filter prints the frames and the lines as they are. A form feed
+// (between reports) stays a form feed.
 std::string spoolText(std::string_view cp437Bytes);
 
 }  // namespace lodewise

@@ -63,7 +63,26 @@ void overtype(Console& console, FieldState& field, char c) {
   if (console.screen().rawCursorColumn() == kRestingColumn) field.position = answerFieldWidth + 1;
 }
 
-void editField(Session& session, std::string& answer, std::string& lastKey, const ActionKeys& actions) {
+bool isExtended(const std::string& key) { return key.size() == 2 && key[0] == '\0'; }
+
+const PromptKey* promptKeyFor(const PromptKeys& promptKeys, const std::string& key) {
+  for (const PromptKey& promptKey : promptKeys.keys)
+    if (promptKey.key == key) return &promptKey;
+  return nullptr;
+}
+
+// An answer a prompt key gave, in the field as if it had been typed.
+void showInField(Session& session, const std::string& answer) {
+  Console& console = session.console;
+  session.useAnswerFieldColours();
+  console.moveCursor(answerFieldRow, answerFieldColumn);
+  console.writeText(std::string(answerFieldWidth, ' '));
+  console.moveCursor(answerFieldRow, answerFieldColumn);
+  console.writeText(answer.substr(0, answerFieldWidth));
+}
+
+void editField(Session& session, std::string& answer, std::string& lastKey, const ActionKeys& actions,
+               const PromptKeys& promptKeys) {
   Console& console = session.console;
   session.readColourScheme();
   answer.clear();
@@ -91,6 +110,17 @@ void editField(Session& session, std::string& answer, std::string& lastKey, cons
     field.length = static_cast<int>(answer.size());
 
     if (lastKey == keys::enter) return;
+    if (const PromptKey* promptKey = promptKeyFor(promptKeys, lastKey)) {
+      if (std::optional<std::string> given = promptKey->act()) {
+        answer = std::move(*given);
+        showInField(session, answer);
+        lastKey = keys::enter;
+        return;
+      }
+      console.moveCursor(row, column);
+      session.useAnswerFieldColours();
+      continue;
+    }
     if (lastKey == keys::f10 || actions.contains(lastKey)) {
       answer = lastKey;
       return;
@@ -108,20 +138,25 @@ void editField(Session& session, std::string& answer, std::string& lastKey, cons
       deleteUnderCursor(session, field);
     } else if (lastKey.size() == 1 && lastKey[0] >= 32 && lastKey[0] <= 126) {
       overtype(console, field, lastKey[0]);
+    } else if (isExtended(lastKey) && promptKeys.otherExtendedKey) {
+      promptKeys.otherExtendedKey();
+      console.moveCursor(row, column);
+      session.useAnswerFieldColours();
     }
   }
 }
 
 }  // namespace
 
-void editAnswer(Session& session, std::string& answer, std::string& lastKey, const ActionKeys& actions) {
-  inModule("TEXTEDIT", [&] { editField(session, answer, lastKey, actions); });
+void editAnswer(Session& session, std::string& answer, std::string& lastKey, const ActionKeys& actions,
+                const PromptKeys& promptKeys) {
+  inModule("TEXTEDIT", [&] { editField(session, answer, lastKey, actions, promptKeys); });
 }
 
-std::string editAnswer(Session& session, const ActionKeys& actions) {
+std::string editAnswer(Session& session, const ActionKeys& actions, const PromptKeys& promptKeys) {
   std::string answer;
   std::string lastKey;
-  editAnswer(session, answer, lastKey, actions);
+  editAnswer(session, answer, lastKey, actions, promptKeys);
   return answer;
 }
 
@@ -132,8 +167,8 @@ std::string withoutEndMark(std::string answer) {
   return answer;
 }
 
-std::string editTruckNumber(Session& session, const ActionKeys& actions) {
-  return truckNumberKey(withoutEndMark(editAnswer(session, actions)));
+std::string editTruckNumber(Session& session, const ActionKeys& actions, const PromptKeys& promptKeys) {
+  return truckNumberKey(withoutEndMark(editAnswer(session, actions, promptKeys)));
 }
 
 }  // namespace lodewise

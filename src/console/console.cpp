@@ -39,13 +39,22 @@ std::string Console::pollKey(const ActionKeys& actions) {
   std::string key = terminal_.readKey(idle);
   lastPollEmpty_ = key.empty();
   emptyPollRevision_ = screen_.revision();
+  return resolve(std::move(key), actions);
+}
+
+std::string Console::resolve(std::string key, const ActionKeys& actions) {
+  if (key.empty()) return key;
+  if (escapeTaken_) {
+    escapeTaken_ = false;
+    return ActionKeys{}.resolve(std::move(key));
+  }
   return actions.resolve(std::move(key));
 }
 
 std::string Console::nextKey(const ActionKeys& actions) {
   flush();
   lastPollEmpty_ = false;
-  return actions.resolve(terminal_.readKey(true));
+  return resolve(terminal_.readKey(true), actions);
 }
 
 char Console::waitKey() {
@@ -58,7 +67,7 @@ char Console::waitKey() {
   lastPollEmpty_ = false;
   std::string key = terminal_.readKey(true);
   while (key.empty()) key = terminal_.readKey(true);
-  key = ActionKeys{}.resolve(std::move(key));
+  key = resolve(std::move(key), {});
   if (key.size() > 1) pendingByte_ = key[1];
   return key[0];
 }

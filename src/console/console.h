@@ -56,6 +56,10 @@ class Console {
   void discardTypedKeys() { terminal_.discardTypedKeys(); }
   // Forgets the scan code kept by waitKey, so that it answers no later wait.
   void dropPendingByte() { pendingByte_.reset(); }
+  // The Escape just read was a key of its own where it was read (it closed
+  // a list, say): a digit typed right after it is the digit wherever it is
+  // read, never the function key of Escape and that digit.
+  void escapeTaken() { escapeTaken_ = true; }
 
   void beep() { terminal_.beep(); }
   void playTone(int hertz, int ticks) { terminal_.playTone(hertz, ticks); }
@@ -68,9 +72,13 @@ class Console {
   void reportFatalError(const ProgramError& error, std::string_view module);
 
  private:
+  // The key as the caller with these actions takes it.
+  std::string resolve(std::string key, const ActionKeys& actions);
+
   Screen screen_;
   Terminal& terminal_;
   std::optional<char> pendingByte_;
+  bool escapeTaken_ = false;
   std::uint64_t presentedRevision_ = ~std::uint64_t{0};
   std::uint64_t emptyPollRevision_ = ~std::uint64_t{0};
   bool lastPollEmpty_ = false;

@@ -221,6 +221,20 @@ double parseNumber(std::string_view typed) {
   return negative ? -value : value;
 }
 
+std::string cleanNumberText(std::string_view text) {
+  constexpr std::string_view kNumberCharacters = ".0123456789";
+  std::string cleaned;
+  for (char c : text) {
+    if (kNumberCharacters.find(c) != std::string_view::npos) {
+      cleaned.push_back(c);
+    } else if (c == 'l') {
+      // A small l is what a typist used for the digit one.
+      cleaned.push_back('1');
+    }
+  }
+  return cleaned;
+}
+
 double roundToWhole(double value) {
   const double down = std::floor(value);
   const double fraction = value - down;

@@ -20,6 +20,10 @@ std::string formatFileNumber(float amount);
 // cannot continue the number ends it, text with no digit gives 0.
 double parseNumber(std::string_view text);
 
+// The clean-up of a typed figure before it is read: keeps digits and
+// points, takes a small letter l as the digit 1, drops everything else.
+std::string cleanNumberText(std::string_view text);
+
 // Nearest whole number, halves to the even neighbour.
 double roundToWhole(double value);
 

@@ -86,6 +86,15 @@ void Screen::setTextWindow(int top, int bottom) {
   changed();
 }
 
+void Screen::restore(const Screen& saved) {
+  // The revision goes on counting from here: going back to the copy's would
+  // let a backend take the restored screen for one it has already shown.
+  const std::uint64_t revision = revision_;
+  *this = saved;
+  revision_ = revision;
+  changed();
+}
+
 int Screen::cursorRow() const {
   if (column_ <= kColumns) return row_;
   // A pending wrap: the row the next character will go to.

@@ -47,6 +47,11 @@ class Screen {
   int cursorRow() const;
   int cursorColumn() const;
 
+  // Puts back a copy taken earlier (cells, attribute, cursor and its shape,
+  // window), so a screen drawn over another can leave it exactly as it was.
+  // It counts as a change, so a backend shows it.
+  void restore(const Screen& saved);
+
   // Inspection, for backends and tests. Rows and columns count from 1.
   const Cell& cell(int row, int column) const { return cells_[index(row, column)]; }
   std::string rowText(int row) const;                          // the row's bytes

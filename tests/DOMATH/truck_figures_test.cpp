@@ -31,6 +31,7 @@ const std::vector<Member> kAllFigures = {
     {"netPreTaxEarnings", &TruckFigures::netPreTaxEarnings},
     {"averageCostPerMonth", &TruckFigures::averageCostPerMonth},
     {"averageCostPerMile", &TruckFigures::averageCostPerMile},
+    {"annualFuelCost", &TruckFigures::annualFuelCost},
     {"annualMiles", &TruckFigures::annualMiles},
     {"annualLoadedMiles", &TruckFigures::annualLoadedMiles},
     {"variableCostPerMile", &TruckFigures::variableCostPerMile},
@@ -71,6 +72,7 @@ TEST(TruckFigures, WorkedExampleGivesTheHandComputedFigures) {
       {"break-even pay per loaded mile", f.breakEvenPayPerLoadedMile, nearest(70870 - 16520, 83200), " .6532452 "},
       {"rate for a net of 50000", f.rateForTargetNet, nearest(70870 + 50000 - 16520, 83200), " 1.254207 "},
       {"net", f.netPreTaxEarnings, 37170, " 37170 "},
+      {"annual fuel cost", f.annualFuelCost, 26000, " 26000 "},
       {"total expenses", f.totalExpenses, 70870, " 70870 "},
       {"fixed expenses, each item once", f.totalFixedExpenses, 20950, " 20950 "},
   };

@@ -27,6 +27,8 @@ cleanup() {
 }
 trap cleanup EXIT
 trap "exit 1" INT TERM HUP
+# A command that ends the script says so (set -e alone ends it silently).
+trap 'echo "FAIL: line $LINENO: \"$BASH_COMMAND\" failed" >&2' ERR
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -50,8 +52,16 @@ expect() {  # expect WHAT MODE EXPECTED-LINE [DESTINATION]
   if [ "$got" = "$want" ]; then pass "$what: $got"; else fail "$what: got '$got', want '$want' ($(cat "$dir/check.err"))"; fi
 }
 
+# Makes a queue; lpadmin's warning that drivers are deprecated is kept quiet.
+add_queue() {
+  if ! lpadmin "$@" 2>"$dir/lpadmin.err"; then
+    echo "FAIL: lpadmin $*: $(cat "$dir/lpadmin.err")" >&2
+    exit 1
+  fi
+}
+
 # --- no default destination ------------------------------------------------
-lpadmin -p lwtest -E -v "lodewisecapture:$dir/out" -m raw 2>/dev/null
+add_queue -p lwtest -E -v "lodewisecapture:$dir/out" -m raw
 expect "a queue but no default destination" begin "error 68"
 mkdir -p "$HOME/.cups"
 echo "Default lwtest" >"$HOME/.cups/lpoptions"
@@ -101,7 +111,7 @@ fi
 wait "$paused_pid" 2>/dev/null || true
 
 # A printer that runs out of paper: its backend says so and stops the queue.
-lpadmin -p lwpaper -E -v "lodewisecapture:$dir/out?nopaper" -m raw 2>/dev/null
+add_queue -p lwpaper -E -v "lodewisecapture:$dir/out?nopaper" -m raw
 lpadmin -d lwpaper
 expect "a report to the printer that will run out of paper" print "printed"
 if wait_for sh -c "lpstat -p lwpaper | grep -q disabled"; then
@@ -145,7 +155,7 @@ print_to_pdf_queue() {  # print_to_pdf_queue WHAT
 has_option() { tr ' ' '\n' <"$dir/job.options" | grep -qx "$1"; }
 
 if [ "$pages_ready" = yes ]; then
-  lpadmin -p lwpdf -E -v "lodewisecapture:$dir/pdf" -P "$ppd" 2>/dev/null
+  add_queue -p lwpdf -E -v "lodewisecapture:$dir/pdf" -P "$ppd"
   for paper in Letter A4; do
     lpadmin -p lwpdf -o PageSize="$paper"
     print_to_pdf_queue "$paper" || continue

@@ -91,6 +91,8 @@ EOF
     if [ $SECONDS -ge $deadline ]; then pc_stop; return 1; fi
     sleep 0.1
   done
+  # Still running: the answer was its own, not another server's on that port.
+  kill -0 "$cupsd_pid" 2>/dev/null || { cupsd_pid=""; return 1; }
 }
 
 pc_start() {

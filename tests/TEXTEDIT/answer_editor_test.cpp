@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -146,6 +147,49 @@ TEST_F(AnswerEditorTest, ACallersMessageOnRowFourStaysUntilTheFirstKey) {
   for (int c = 2; c <= 45; ++c)
     EXPECT_EQ(coloursAt(4, c), std::make_pair(int{scheme.foreground}, int{scheme.background})) << c;
   EXPECT_EQ(lastKey, keys::enter);
+}
+
+// A prompt's own keys: an action that gives nothing lets editing go on in
+// the field as it was, whatever the action drew; one that gives an answer
+// ends it as if that had been typed. Only extended keys the field ignores
+// reach the prompt's handler for other keys.
+TEST_F(AnswerEditorTest, PromptKeysActWhileTheAnswerIsTyped) {
+  const std::string f2 = keys::f2;
+  const std::string f3 = keys::extended(keys::kF3Scan);
+  int otherKeys = 0;
+  std::optional<std::string> given;
+  PromptKeys promptKeys;
+  promptKeys.keys.push_back({f2, [&] {
+                               session.console.setColours(0, 7);
+                               session.writeAt(10, 5, "drawn elsewhere");
+                               return given;
+                             }});
+  promptKeys.otherExtendedKey = [&] {
+    ++otherKeys;
+    session.console.setColours(1, 2);
+    session.writeAt(12, 1, "hint");
+  };
+  const ColourScheme& scheme = session.scheme;
+  const std::pair<int, int> answerField{scheme.answerFieldForeground, scheme.answerFieldBackground};
+
+  terminal.type("AB<F2>C<F3><Up>D<Left><Right><Delete><F1>");
+  std::string answer;
+  editAnswer(session, answer, lastKey, {}, promptKeys);
+  EXPECT_EQ(answer, "ABCD" + std::string(1, keys::kEndMark));
+  EXPECT_EQ(text(2, 69, 10), "ABCD      ");
+  EXPECT_EQ(coloursAt(2, 71), answerField) << "typed on in the field's colours after the action";
+  EXPECT_EQ(text(10, 5, 15), "drawn elsewhere");
+  EXPECT_EQ(otherKeys, 2) << "F3 and Up; not F2, Left, Right, Delete or F1";
+
+  given = "T100";
+  terminal.type("XYZWVUTSRQ<F2>");
+  editAnswer(session, answer, lastKey, {}, promptKeys);
+  EXPECT_EQ(answer, "T100");
+  EXPECT_EQ(lastKey, keys::enter);
+  EXPECT_EQ(text(2, 69, 10), "T100      ");
+  EXPECT_EQ(coloursAt(2, 69), answerField);
+  EXPECT_EQ(coloursAt(2, 78), answerField);
+  EXPECT_TRUE(terminal.scriptDone());
 }
 
 TEST_F(AnswerEditorTest, AnErrorInTheEditorIsNamedAfterIt) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/action_keys.h"
 #include "console/error.h"
 #include "console/keys.h"
 #include "harness/scripted_terminal.h"
@@ -65,6 +66,29 @@ TEST(ConsoleKeys, PollKeyReturnsWholeKeyCodes) {
   EXPECT_EQ(console.pollKey(), "a");
   EXPECT_EQ(console.pollKey(), keys::down);
   EXPECT_EQ(console.pollKey(), "\r");
+}
+
+// An Escape that closed something where it was read is spent: the digit
+// typed right after it is the digit, even where its function key acts; the
+// next Escape and digit is the function key again.
+TEST(ConsoleKeys, ADigitAfterAnEscapeTakenIsTheDigit) {
+  ScriptedTerminal terminal;
+  Console console(terminal);
+  const ActionKeys f10Acts{keys::f10};
+  terminal.typeBytes("\x1b" "0" "\x1b" "0");
+  ASSERT_EQ(console.nextKey(), std::string{keys::kEscape});
+  console.escapeTaken();
+  EXPECT_EQ(console.nextKey(f10Acts), "0");
+  EXPECT_EQ(console.nextKey(f10Acts), std::string{keys::kEscape});
+  EXPECT_EQ(console.nextKey(f10Acts), keys::f10);
+
+  // Only the very next key is the Escape's: any other key ends it.
+  terminal.typeBytes("\x1b" "a" "\x1b" "0");
+  ASSERT_EQ(console.pollKey(), std::string{keys::kEscape});
+  console.escapeTaken();
+  EXPECT_EQ(console.pollKey(f10Acts), "a");
+  EXPECT_EQ(console.pollKey(f10Acts), std::string{keys::kEscape});
+  EXPECT_EQ(console.pollKey(f10Acts), keys::f10);
 }
 
 TEST(ConsoleKeys, PollKeyWithNoKeyWaitingReturnsEmptyAtOnce) {

@@ -453,5 +453,40 @@ TEST(ScreenRevision, EveryVisibleChangeMovesTheRevision) {
   EXPECT_TRUE(moves([&] { screen.setTextWindow(1, 25); }));
 }
 
+// A screen drawn over another and then taken away: every cell, the colours,
+// the window and the cursor (a pending wrap and its shape included) are as
+// they were, and the revision has moved past every one shown meanwhile.
+TEST(ScreenRestore, PutsBackEverythingOfTheCopyAndMovesTheRevisionOn) {
+  Screen screen;
+  fillWithMarkers(screen, 3, 20);
+  screen.setColours(14, 1);
+  screen.moveCursor(7, 79, 1, 0, 7);
+  screen.writeText("xy", false);  // the cursor waits in column 81
+  const Screen saved = screen;
+
+  screen.setTextWindow(1, 25);
+  screen.setColours(0, 7);
+  screen.clearTextWindow();
+  screen.moveCursor(25, 2, 0, 3);
+  screen.writeText("over it", false);
+  const auto shownOver = screen.revision();
+
+  screen.restore(saved);
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    for (int column = 1; column <= Screen::kColumns; ++column)
+      ASSERT_EQ(screen.cell(row, column), saved.cell(row, column)) << row << "," << column;
+  }
+  EXPECT_EQ(screen.attribute(), saved.attribute());
+  EXPECT_EQ(screen.rawCursorRow(), 7);
+  EXPECT_EQ(screen.rawCursorColumn(), 81);
+  EXPECT_EQ(screen.cursorShape(), (CursorShape{true, 0, 7}));
+  EXPECT_EQ(screen.windowTop(), 3);
+  EXPECT_EQ(screen.windowBottom(), 20);
+  EXPECT_GT(screen.revision(), shownOver);
+  // Writing goes on from the restored cursor: the pending wrap takes effect.
+  screen.writeText("z", false);
+  EXPECT_EQ(screen.text(8, 1, 1), "z");
+}
+
 }  // namespace
 }  // namespace lodewise

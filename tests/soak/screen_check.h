@@ -19,6 +19,7 @@ enum class ScreenKind {
   analysisForm,
   colourOptions,
   deletionWarning,
+  truckList,
   dataFileFull,
   cleared,
   unknown
@@ -30,6 +31,7 @@ inline const char* nameOf(ScreenKind kind) {
     case ScreenKind::analysisForm: return "analysis form";
     case ScreenKind::colourOptions: return "colour options";
     case ScreenKind::deletionWarning: return "deletion warning";
+    case ScreenKind::truckList: return "truck list";
     case ScreenKind::dataFileFull: return "data file full notice";
     case ScreenKind::cleared: return "cleared screen";
     case ScreenKind::unknown: break;
@@ -172,6 +174,20 @@ inline std::vector<FixedPiece> deletionWarning() {
   return p;
 }
 
+inline std::vector<FixedPiece> truckList() {
+  std::vector<FixedPiece> p;
+  p.push_back({1, 1, "╔" + repeat("═", 30) + "╡ STORED TRUCKS ╞" + repeat("═", 31) + "╗"});
+  p.push_back({2, 1, "║ Truck                Total         Total   Net pre-tax       Cost Break-even ║"});
+  p.push_back({3, 1, "║ number             revenue      expenses      earnings   per mile    pay per ║"});
+  p.push_back({4, 1, "║" + std::string(66, ' ') + "loaded mile ║"});
+  for (int r : {5, 21}) p.push_back({r, 1, "╟" + repeat("─", 78) + "╢"});
+  bars(p, {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22}, 80);
+  p.push_back({23, 1, "╚══╡"});
+  p.push_back({23, 80, "╝"});
+  p.push_back({24, 1, " Enter take truck   F10 or Esc back   Up Down PgUp PgDn Home End   Type to find "});
+  return p;
+}
+
 inline bool shows(const Screen& screen, int row, int column, std::string_view utf8) {
   const std::string bytes = cp437::fromUtf8(utf8);
   return screen.text(row, column, static_cast<int>(bytes.size())) == bytes;
@@ -185,6 +201,7 @@ inline const std::vector<FixedPiece>& framePieces(ScreenKind kind) {
   static const std::vector<FixedPiece> form = frame_detail::analysisForm();
   static const std::vector<FixedPiece> colours = frame_detail::colourOptions();
   static const std::vector<FixedPiece> warning = frame_detail::deletionWarning();
+  static const std::vector<FixedPiece> list = frame_detail::truckList();
   static const std::vector<FixedPiece> full = {{12, 19, std::string{kDataFileFull}}};
   static const std::vector<FixedPiece> none;
   switch (kind) {
@@ -192,6 +209,7 @@ inline const std::vector<FixedPiece>& framePieces(ScreenKind kind) {
     case ScreenKind::analysisForm: return form;
     case ScreenKind::colourOptions: return colours;
     case ScreenKind::deletionWarning: return warning;
+    case ScreenKind::truckList: return list;
     case ScreenKind::dataFileFull: return full;
     case ScreenKind::cleared:
     case ScreenKind::unknown: break;
@@ -215,6 +233,7 @@ inline ScreenKind recogniseScreen(const Screen& screen) {
     return ScreenKind::analysisForm;
   if (shows(screen, 3, 29, "Color Options Screen")) return ScreenKind::colourOptions;
   if (shows(screen, 5, 26, "THIS IS A PERMANENT DELETION")) return ScreenKind::deletionWarning;
+  if (shows(screen, 1, 32, "╡ STORED TRUCKS ╞")) return ScreenKind::truckList;
   if (shows(screen, 12, 19, kDataFileFull)) return ScreenKind::dataFileFull;
   if (isCleared(screen)) return ScreenKind::cleared;
   return ScreenKind::unknown;

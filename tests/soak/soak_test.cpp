@@ -166,7 +166,7 @@ class Soak {
   void expectDeepScreensReached() const {
     if (settings_.keys < 4000) return;
     for (const char* screen : {"finished analysis", "truck screen", "change code prompt", "colour prompt",
-                               "deletion prompt"}) {
+                               "deletion prompt", "truck list"}) {
       const auto found = reached_.find(screen);
       EXPECT_TRUE(found != reached_.end() && found->second > 0) << "the soak never reached the " << screen;
     }
@@ -219,6 +219,7 @@ class Soak {
   void noteScreenBefore() {
     shownBefore_ = shownTruckNumber();
     kindBefore_ = program_->kind();
+    if (kindBefore_ != ScreenKind::truckList) kindUnderList_ = kindBefore_;
     canSaveBefore_ = kindBefore_ == ScreenKind::analysisForm &&
                      (program_->shows(2, 28, "Select a choice from below") ||
                       program_->shows(2, 27, "Press F6 to change a field"));
@@ -244,7 +245,9 @@ class Soak {
         return program_->noteFault("one save changed " + std::to_string(rewritten) + " records");
     }
     if (marks != marksBefore_) {
-      if (kindBefore_ != ScreenKind::deletionWarning || marks.compare(0, marksBefore_.size(), marksBefore_) != 0)
+      // A truck taken from the list opened at the deletion prompt is marked.
+      const ScreenKind marking = kindBefore_ == ScreenKind::truckList ? kindUnderList_ : kindBefore_;
+      if (marking != ScreenKind::deletionWarning || marks.compare(0, marksBefore_.size(), marksBefore_) != 0)
         return program_->noteFault("del.dat changed on key " + keyName(key) + " other than by a marking");
       const std::string line = marks.substr(marksBefore_.size());
       const std::set<int> marked = markedRecords(line);
@@ -460,6 +463,7 @@ class Soak {
       case ScreenKind::analysisForm: return formAction();
       case ScreenKind::colourOptions: return colourAction();
       case ScreenKind::deletionWarning: return deletionAction();
+      case ScreenKind::truckList: return listAction();
       default: return {noiseKey()};
     }
   }
@@ -516,11 +520,12 @@ class Soak {
   }
 
   std::vector<std::string> truckNumberAnswer(bool deleting) {
-    switch (weighted({deleting ? 45.0 : 40.0, deleting ? 15.0 : 38.0, deleting ? 35.0 : 12.0, 4, 4})) {
+    switch (weighted({deleting ? 45.0 : 40.0, deleting ? 15.0 : 38.0, deleting ? 35.0 : 12.0, 4, 4, 4})) {
       case 0: return answer(storedNumber(), 0.05, 0);
       case 1: return answer(newTruckNumber(), 0.05, 0);
       case 2: return {keys::f10};
       case 3: return {keys::enter};
+      case 5: return {keys::f2};
       default: {
         std::string number = storedNumber();
         for (char& c : number) c = static_cast<char>(std::islower(static_cast<unsigned char>(c)) ? std::toupper(c) : std::tolower(c));
@@ -647,6 +652,31 @@ class Soak {
     return {noiseKey()};
   }
 
+  // Moving about the list, finding a stored truck by the start of its
+  // number, and leaving it with a truck or without.
+  std::vector<std::string> listAction() {
+    reached("truck list");
+    static const std::string moves[] = {keys::up,
+                                        keys::down,
+                                        keys::extended(keys::kPageUpScan),
+                                        keys::extended(keys::kPageDownScan),
+                                        keys::extended(keys::kHomeScan),
+                                        keys::extended(keys::kEndScan)};
+    switch (weighted({40, 15, 20, 10, 10, 5})) {
+      case 0: return {pick(moves)};
+      case 1: {
+        const std::string number = storedNumber();
+        std::vector<std::string> keys;
+        append(keys, number.substr(0, static_cast<std::size_t>(between(1, 3))));
+        return keys;
+      }
+      case 2: return {keys::enter};
+      case 3: return {std::string(1, keys::kEscape)};
+      case 4: return {keys::f10};
+      default: return {noiseKey()};
+    }
+  }
+
   void reached(const std::string& what) { ++reached_[what]; }
 
   SoakSettings settings_;
@@ -663,6 +693,7 @@ class Soak {
   std::string shownBefore_;
   std::string coloursBefore_;
   ScreenKind kindBefore_ = ScreenKind::unknown;
+  ScreenKind kindUnderList_ = ScreenKind::unknown;
   bool canSaveBefore_ = false;
   int marksMade_ = 0;
 

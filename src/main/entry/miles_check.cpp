@@ -5,11 +5,6 @@
 
 namespace lodewise {
 
-bool milesAgree(const TruckRecord& record) {
-  const double sum = static_cast<double>(record.loadedMilesPerWeek) + record.emptyMilesPerWeek;
-  return roundToWhole(sum) == static_cast<double>(record.milesPerWeek);
-}
-
 bool milesCanAgree(const TruckRecord& record, bool emptyAskedToo) {
   const double miles = record.milesPerWeek;
   if (roundToWhole(miles) != miles) return false;

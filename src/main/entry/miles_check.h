@@ -4,14 +4,13 @@
 
 #include <string_view>
 
+#include "DISP/figure_table.h"  // milesAgree
 #include "data/truck_record.h"
 
 namespace lodewise {
 
 inline constexpr std::string_view kMilesDoNotAgree =
     "Loaded and empty miles do not equal miles per week (press any key)";
-
-bool milesAgree(const TruckRecord& record);
 
 // Whether the miles can still be made to agree when only the prompts that a
 // dialogue repeats are asked again, miles per week staying as it is: empty

@@ -10,21 +10,7 @@ namespace lodewise {
 
 namespace {
 constexpr std::string_view kModule = "INPUTNUM";
-constexpr std::string_view kNumberCharacters = ".0123456789";
 }  // namespace
-
-std::string cleanNumberText(std::string_view text) {
-  std::string cleaned;
-  for (char c : text) {
-    if (kNumberCharacters.find(c) != std::string_view::npos) {
-      cleaned.push_back(c);
-    } else if (c == 'l') {
-      // A small l is what a typist used for the digit one.
-      cleaned.push_back('1');
-    }
-  }
-  return cleaned;
-}
 
 bool askFigure(Session& session, TruckRecord& record, const FigureSpec& figure, AskOptions options) {
   return inModule(kModule, [&] {
@@ -42,8 +28,7 @@ bool askFigure(Session& session, TruckRecord& record, const FigureSpec& figure, 
       // The range is tested on the value as stored, in single precision.
       value = static_cast<float>(parseNumber(cleanNumberText(answer)));
       if (options.showBeforeTest) showFieldValue(session, record, figure);
-      const bool tooSmall = figure.mustBePositive && value <= 0;
-      if (tooSmall || value > figure.upperBound) {
+      if (!acceptsValue(figure, value)) {
         session.console.beep();
         continue;
       }

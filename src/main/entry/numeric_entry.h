@@ -6,13 +6,10 @@
 #include <string_view>
 
 #include "DISP/figure_table.h"
+#include "console/number_text.h"  // cleanNumberText, the clean-up of every answer
 #include "data/session.h"
 
 namespace lodewise {
-
-// Keeps digits and points, takes a small letter l as the digit 1, drops
-// everything else.
-std::string cleanNumberText(std::string_view text);
 
 struct AskOptions {
   int blanks = 0;              // blanks that clear the prompt line first
