@@ -138,22 +138,12 @@ prints_its_version() {
     { lw_fail "--version printed '$out', wanted 'lodewise $version' first"; return 1; }
 }
 
-# A trucknum.dat in folder $1 that holds the worked example as T100.
-write_worked_example() {
-  python3 - "$1/trucknum.dat" <<'PY'
-import struct, sys
-figures = [1.1, 0.5, 40000, 2000, 5, 1.25, 0, 0.1, 0.05, 0, 100, 0, 0, 50, 10,
-           1000, 500, 1200, 550, 100, 20, 1600, 400, 3000, 0.1, 0, 26000]
-open(sys.argv[1], "wb").write(b"T100      " + struct.pack("<27f", *figures))
-PY
-}
-
 # The installed binary's commands, from another folder with -C: the worked
 # example's net and break-even pay, and its export read back by import into
 # an empty folder as the same bytes.
 command_line() {
   local folder=$work/fleet copy=$work/copy out
-  mkdir -p "$folder" "$copy" && write_worked_example "$folder" || return 1
+  mkdir -p "$folder" "$copy" && lw_write_worked_example "$folder" || return 1
   out=$(cd / && "$root/usr/bin/lodewise" -C "$folder" show T100) || { lw_fail "show T100: $out"; return 1; }
   grep -qE "^ *Net pre-tax earnings +37170$" <<<"$out" || { lw_fail "show T100 printed:"; echo "$out" >&2; return 1; }
   grep -qE "^ *Break-even pay per loaded mile +\.6532452$" <<<"$out" ||
@@ -170,7 +160,7 @@ command_line() {
 session_in_tmux() {
   lw_setup "$root/usr/bin/lodewise" || return 1
   trap 'lw_kill; rm -rf "$LW_ROOT" "$work"' EXIT
-  write_worked_example "$LW_FOLDER" || return 1
+  lw_write_worked_example || return 1
   local before
   before=$(md5sum < "$LW_FOLDER/trucknum.dat")
   lw_start || return 1
