@@ -442,10 +442,12 @@ void checkColourFile(std::string_view input) {
       };
       if (value < 0 || value > ColourScheme::highestColour(i)) fail(where() + ": out of its range");
       const auto at = static_cast<std::size_t>(2 * i);
+      // An entry cut short by the end of the file has its low byte only.
       int stored = -1;
-      if (at + 2 <= input.size())
-        stored = static_cast<std::int16_t>(static_cast<std::uint16_t>(
-            static_cast<unsigned char>(input[at]) | static_cast<unsigned char>(input[at + 1]) << 8));
+      if (at < input.size()) {
+        const unsigned high = at + 1 < input.size() ? static_cast<unsigned char>(input[at + 1]) : 0u;
+        stored = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<unsigned char>(input[at]) | high << 8));
+      }
       const bool usable = stored >= 0 && stored <= ColourScheme::highestColour(i);
       if (value != (usable ? stored : defaults.entry(i)))
         fail(where() + ": neither the stored colour nor the default");

@@ -117,13 +117,19 @@ std::string frameLine(int row) {
   }
 }
 
+// While a message waits for a key the cursor is hidden: it would stand
+// after the message as if an answer were asked for.
+void hideCursorAt(Session& session, int row, int column) { session.console.moveCursor(row, column, 0); }
+
 void showOption(Session& session, const ColourOption& option) {
   session.writeAt(option.row, kOptionColumn, option.text);
 }
 
 // The ten option texts in screen order, the selected one in the
-// selection-bar colours: whatever is written next without setting colours
-// comes out in the colours of option 0.
+// selection-bar colours. The normal colours are left in effect whichever
+// option is selected, so that what is written next without setting colours
+// (the limit message) is in them, also when option 0, drawn last, is the
+// selected one.
 void showOptionTexts(Session& session, std::size_t selected) {
   for (std::size_t i = 0; i < kOptions.size(); ++i) {
     if (i == selected) {
@@ -133,6 +139,7 @@ void showOptionTexts(Session& session, std::size_t selected) {
     }
     showOption(session, kOptions[i]);
   }
+  session.useNormalColours();
 }
 
 // The whole screen in the colours stored in config.dat, option 1 selected.
@@ -159,6 +166,7 @@ void showFileProblem(Session& session, std::string_view what, const ProgramError
   session.console.beep();
   session.useOptionBarColours();
   session.writeAt(kPromptRow, kProblemColumn, text);
+  hideCursorAt(session, kPromptRow, kProblemColumn);
   session.console.nextKey();
   session.useNormalColours();
   session.blanksAt(kPromptRow, 2, kInnerWidth);
@@ -212,6 +220,7 @@ void beginVisit(Session& session, ColourVisit& visit) {
 void refuseColour(Session& session, const RefusedColourMessage& message) {
   session.useNormalColours();
   session.writeAt(message.row, message.column, message.text);
+  hideCursorAt(session, message.row, message.column);
   session.console.nextKey();
   session.blanksAt(message.row, message.column, message.blanks);
 }
@@ -223,6 +232,7 @@ EnterOutcome changeColour(Session& session, ColourVisit& visit, const ColourOpti
   if (count >= kChangeLimit) {
     // In whatever colours the screen was last drawn with.
     session.writeAt(kPromptRow, kLimitColumn, kLimitMessage);
+    hideCursorAt(session, kPromptRow, kLimitColumn);
     session.console.playTone(kLimitToneHertz, kLimitToneTicks);
     return EnterOutcome::limitReached;
   }

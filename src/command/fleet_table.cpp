@@ -193,9 +193,13 @@ std::string fleetTable(const std::vector<FleetRow>& rows, const FleetTotals& fle
   columns.push_back(column("Expenses", 7, rows, [](const FleetRow& row) { return money(row.truck.figures.totalExpenses); }));
   columns.push_back(column("Miles/year", 8, rows, [](const FleetRow& row) { return money(row.truck.figures.annualMiles); }));
 
-  // Fitted to the terminal: the columns least needed go first.
-  const int room = options.terminal.width;
-  while (room > 0 && tableWidth(columns) > room && columns.size() > 2) {
+  // Fitted to the terminal: the columns least needed go first, before the
+  // bar, which keeps room for at least its smallest width.
+  // The last column stays free: a line that fills the width makes some
+  // terminals wrap before the line end.
+  const int room = options.terminal.width > 0 ? options.terminal.width - 1 : 0;
+  const int roomForColumns = room - kGap - kSmallestBar;
+  while (room > 0 && tableWidth(columns) > roomForColumns && columns.size() > 2) {
     const auto least = std::max_element(columns.begin(), columns.end(),
                                         [](const Column& a, const Column& b) { return a.priority < b.priority; });
     if (least->priority == 0) break;
@@ -216,8 +220,12 @@ std::string fleetTable(const std::vector<FleetRow>& rows, const FleetTotals& fle
   std::string heading;
   for (std::size_t c = 0; c < columns.size(); ++c)
     heading += (c == 0 ? "" : std::string(kGap, ' ')) + padded(columns[c].heading, columns[c].width, columns[c].left);
-  if (barWidth > 0)
-    heading += std::string(kGap + (bars.hasAxis() ? bars.lossWidth() : 0), ' ') + "Net earnings";
+  if (barWidth > 0) {
+    // Over the gains when there is room, else as far right as it fits.
+    const std::string title = barWidth >= 12 ? "Net earnings" : "Net";
+    const int at = std::min(bars.hasAxis() ? bars.lossWidth() : 0, barWidth - static_cast<int>(title.size()));
+    heading += std::string(static_cast<std::size_t>(kGap + std::max(0, at)), ' ') + title;
+  }
   while (!heading.empty() && heading.back() == ' ') heading.pop_back();
   text += heading + "\n";
 

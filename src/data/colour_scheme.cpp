@@ -63,9 +63,11 @@ void ColourFile::readColourScheme(ColourScheme& scheme) {
   scheme = defaultColourScheme();
   for (int i = 0; i < ColourScheme::kEntries; ++i) {
     const auto at = static_cast<std::size_t>(2 * i);
-    if (at + 2 > bytes.size()) break;
+    if (at >= bytes.size()) break;
+    // A file of odd length ends in the low byte of an entry: that entry is
+    // read as stored data is, the missing high byte as 0.
     const auto low = static_cast<unsigned char>(bytes[at]);
-    const auto high = static_cast<unsigned char>(bytes[at + 1]);
+    const auto high = at + 1 < bytes.size() ? static_cast<unsigned char>(bytes[at + 1]) : 0u;
     const auto value = static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
     if (value >= 0 && value <= ColourScheme::highestColour(i)) scheme.entry(i) = value;
   }

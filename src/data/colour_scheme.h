@@ -49,8 +49,9 @@ class ColourFile {
   ColourFile(FileSystem& files, std::string name = std::string{kColourFileName});
 
   // Record 1 into the scheme, all ten entries. Entries the file does not hold
-  // (both bytes of an entry must be there), and entries outside their range
-  // (altered outside the program), come from the default scheme.
+  // come from the default scheme, and so do entries outside their range
+  // (altered outside the program). An entry whose low byte is the file's
+  // last byte takes that byte, its high byte read as 0.
   void readColourScheme(ColourScheme& scheme);
   // Writes the ten entries as record 1 (20 bytes at offset 0), synced to the
   // disk. A write that fails leaves the file as it was and raises.

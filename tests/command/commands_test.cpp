@@ -161,6 +161,32 @@ TEST_F(CommandsTest, FailuresSayWhyWriteNothingAndEndWithStatus1) {
   expectFilesUntouched();
 }
 
+TEST_F(CommandsTest, TheFleetLineSumsAFleetWhoseTrucksCanAllBeComputed) {
+  // T-100, T-7 and Ç-2 without BAD: revenue 108040 + 66440 + 57080, expenses
+  // 70870 + 133270 + 50070 over 104000 + 104000 + 52000 miles.
+  folder.writeFile("trucknum.dat", smallFleetBytes().substr(0, 3 * TruckRecord::kSize));
+  const ProcessResult table = run({"fleet"});
+  const std::string totals = table.out.substr(table.out.find("3 trucks"));
+  EXPECT_EQ(totals,
+            "3 trucks\n"
+            "Total revenue         231560\n"
+            "Total expenses        254210\n"
+            "Net pre-tax earnings  -22650\n"
+            "Fleet cost per mile    0.978\n");
+  const ProcessResult csv = run({"fleet", "--format", "csv"});
+  EXPECT_TRUE(csv.out.ends_with("fleet,,,,,,254210,231560,,-22650,,0.97773075,,,,,,,,,,\r\n")) << csv.out;
+}
+
+TEST_F(CommandsTest, PrintingWithoutAPrinterSaysSoAndFails) {
+  RunOptions options;
+  options.environment = {"CUPS_SERVER=127.0.0.1:1"};  // nothing listens there
+  const ProcessResult result = run({"report", "T-100", "--print"}, options);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.err.starts_with("lodewise: cannot print: there is no printer")) << result.err;
+  expectFilesUntouched();
+}
+
 TEST_F(CommandsTest, AFolderWithoutTrucksIsAnEmptyFleetAndGetsNoFile) {
   TempFolder empty;
   const ProcessResult fleet = runLodewise({"-C", empty.path(), "fleet", "--format", "json"});

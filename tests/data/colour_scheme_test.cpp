@@ -85,10 +85,21 @@ TEST_F(ColourFileTest, EntriesTheFileDoesNotHoldComeFromTheDefault) {
   fromFour.foreground = 14;
   EXPECT_EQ(readFrom(colourBytes({2, 14})), fromFour);
 
-  // Half an entry is not an entry.
+  // A file of odd length: the last entry has its low byte only, the high
+  // byte missing reads as 0.
   ColourScheme fromThree = classicScheme();
   fromThree.background = 2;
+  fromThree.foreground = 14;
   EXPECT_EQ(readFrom(colourBytes({2, 14}).substr(0, 3)), fromThree);
+  const auto entries = {6, 5, 5, 6, 5, 6, 5, 6, 5, 2};
+  ColourScheme fromNineteen;
+  int i = 0;
+  for (const int entry : entries) fromNineteen.entry(i++) = static_cast<std::int16_t>(entry);
+  EXPECT_EQ(readFrom(colourBytes(entries).substr(0, 19)), fromNineteen);
+  // A low byte out of range is refused like any other entry.
+  ColourScheme fromTwo = classicScheme();
+  fromTwo.background = 2;
+  EXPECT_EQ(readFrom(colourBytes({2}) + "\x10"), fromTwo);
 
   EXPECT_EQ(readFrom(""), classicScheme());
 }

@@ -23,7 +23,8 @@
 #                                holding the worked example as truck T100
 #
 # LW_TERM, when set, is the TERM the program runs with (tmux's own otherwise);
-# LW_LOCALE its LC_ALL (C.UTF-8 by default).
+# LW_LOCALE its LC_ALL (C.UTF-8 by default); LW_ARGS its arguments and LW_ENV
+# more of its environment (NAME=VALUE words), when set.
 #
 # Every wait polls the state it expects with a deadline; none sleeps blindly.
 
@@ -58,7 +59,7 @@ lw_start() {
   cat > "$LW_STATE/run.sh" <<EOF
 cd '$LW_FOLDER' || exit 99
 ${LW_TERM:+export TERM='$LW_TERM'}
-'$LW_BINARY'
+${LW_ENV:+env $LW_ENV} '$LW_BINARY' ${LW_ARGS:-}
 status=\$?
 stty -a > '$LW_STATE/stty.tmp' 2>&1
 mv '$LW_STATE/stty.tmp' '$LW_STATE/stty'

@@ -23,6 +23,8 @@ constexpr std::string_view kPleaseWait = "Deleting marked records, please wait";
 bool askToDelete(Session& session) {
   session.useOptionBarColours();
   session.writeAt(kQuestionRow, kQuestionColumn, kQuestion, true);
+  // The question waits for a key, not for an answer typed out.
+  session.console.moveCursor(kQuestionRow, kQuestionColumn, 0);
   for (;;) {
     const std::string key = session.console.nextKey();
     if (key == "y" || key == "Y") return true;
@@ -42,7 +44,9 @@ void showUntilKey(Session& session, std::string_view lead, int errorNumber) {
   console.setColours(0, 0);
   session.blanksAt(kQuestionRow, 1, Screen::kColumns);
   session.useOptionBarColours();
-  session.writeAt(kQuestionRow, (Screen::kColumns - static_cast<int>(message.size())) / 2 + 1, message);
+  const int column = (Screen::kColumns - static_cast<int>(message.size())) / 2 + 1;
+  session.writeAt(kQuestionRow, column, message);
+  console.moveCursor(kQuestionRow, column, 0);
   console.beep();
   console.nextKey();
 }
