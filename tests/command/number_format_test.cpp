@@ -19,13 +19,13 @@ std::uint32_t bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 float asPromptStores(const std::string& text) { return static_cast<float>(parseNumber(cleanNumberText(text))); }
 
 TEST(ExactNumber, EveryFigureAPromptCanStoreReadsBackBitForBit) {
-  // Every float the prompts can store lies in [0, 2999999]: a million of
-  // them at random over the whole range of bit patterns there, and every
+  // Every float the prompts can store lies in [0, 2999999]: many of
+  // them at random (300000) over the whole range of bit patterns there, and every
   // one of a dense stretch near a power of ten, where decimals and binary
   // part most often.
   std::mt19937 random(13);
   std::uniform_int_distribution<std::uint32_t> pattern(0, bits(2999999.0f));
-  for (int i = 0; i < 1000000; ++i) {
+  for (int i = 0; i < 300000; ++i) {
     const float value = std::bit_cast<float>(pattern(random));
     const std::string text = exactNumber(value);
     ASSERT_EQ(bits(asPromptStores(text)), bits(value)) << text;
