@@ -442,10 +442,12 @@ void checkColourFile(std::string_view input) {
       };
       if (value < 0 || value > ColourScheme::highestColour(i)) fail(where() + ": out of its range");
       const auto at = static_cast<std::size_t>(2 * i);
+      // An entry cut short by the end of the file has its low byte only.
       int stored = -1;
-      if (at + 2 <= input.size())
-        stored = static_cast<std::int16_t>(static_cast<std::uint16_t>(
-            static_cast<unsigned char>(input[at]) | static_cast<unsigned char>(input[at + 1]) << 8));
+      if (at < input.size()) {
+        const unsigned high = at + 1 < input.size() ? static_cast<unsigned char>(input[at + 1]) : 0u;
+        stored = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<unsigned char>(input[at]) | high << 8));
+      }
       const bool usable = stored >= 0 && stored <= ColourScheme::highestColour(i);
       if (value != (usable ? stored : defaults.entry(i)))
         fail(where() + ": neither the stored colour nor the default");
@@ -457,7 +459,6 @@ void checkColourFile(std::string_view input) {
         (input.size() > ColourScheme::kSize &&
          now.compare(ColourScheme::kSize, std::string::npos, input.substr(ColourScheme::kSize)) != 0))
       fail("writing the scheme changes config.dat beyond its record");
-    file.reopen();
     ColourScheme again;
     file.readColourScheme(again);
     if (!(again == scheme)) fail("the scheme written does not read back");
@@ -548,6 +549,14 @@ std::string madeUpRecord(int n) {
 bool asAmount(double number, float amount) {
   if (std::fabs(number) <= FLT_MAX) return amount == static_cast<float>(number);
   return !std::isnan(amount) && std::fabs(amount) >= FLT_MAX && (amount < 0) == (number < 0);
+}
+
+// Every mark of the list, in order.
+std::vector<float> readDeletionMarks(FileSystem& files) {
+  std::vector<float> marks;
+  DeletionMarkReader reader(files);
+  while (const auto mark = reader.next()) marks.push_back(*mark);
+  return marks;
 }
 
 }  // namespace

@@ -179,10 +179,16 @@ void showAnalysisTotals(Session& session, const AnalysisTotals& totals) {
   });
 }
 
-void showBlankTotals(Session& session) {
+void showAnalysisTotals(Session& session, const PartialAnalysis& analysis) {
   inModule(kModule, [&] {
-    session.useNormalColours();
-    for (const TotalPlace& place : kTotalPlaces) session.blanksAt(place.row, place.column, place.room);
+    for (const TotalPlace& place : kTotalPlaces) {
+      if (analysis.computed(place.total)) {
+        showInRoom(session, analysis.totals.*place.total, place.row, place.column, place.room);
+      } else {
+        session.useNormalColours();
+        session.blanksAt(place.row, place.column, place.room);
+      }
+    }
     session.useAnswerFieldColours();
   });
 }
@@ -203,25 +209,47 @@ void showTruckNumber(Session& session, std::string_view truckNumber) {
   });
 }
 
-void showFormMessage(Session& session, std::string_view message) {
-  // The message position runs to the frame at column 80; the border line
-  // under it has its ┬ at column 47.
-  constexpr int kMessageRoom = 73;
-  constexpr int kBorderTeeColumn = 47;
-  const std::string_view shown = message.substr(0, kMessageRoom);
+namespace {
+
+// The message cut to its room, in the option-bar colours; its length.
+int writeMessage(Session& session, std::string_view message) {
+  const std::string shown = cp437::fromUtf8(message).substr(0, kFormMessageRoom);
   session.useOptionBarColours();
-  session.writeAt(kMessageRow, kMessageColumn, shown);
-  session.console.nextKey();
-  std::string border;
-  for (int column = kMessageColumn; column < kMessageColumn + static_cast<int>(shown.size()); ++column)
-    border += column == kBorderTeeColumn ? "┬" : "─";
-  session.useNormalColours();
-  session.writeAt(kMessageRow, kMessageColumn, border);
+  session.console.moveCursor(kMessageRow, kMessageColumn);
+  session.console.writeText(shown);
+  return static_cast<int>(shown.size());
 }
+
+// The form's border line on the message row, columns from-to.
+void showBorder(Session& session, int from, int to) {
+  const std::string& border = formRows()[kMessageRow - 1];
+  session.useNormalColours();
+  session.console.moveCursor(kMessageRow, from);
+  session.console.writeText(std::string_view(border).substr(static_cast<std::size_t>(from - 1),
+                                                            static_cast<std::size_t>(to - from + 1)));
+}
+
+}  // namespace
+
+void showFormMessage(Session& session, std::string_view message) {
+  const int length = writeMessage(session, message);
+  // The cursor would stand after the message as if it asked for an answer.
+  session.console.moveCursor(kMessageRow, kMessageColumn, 0);
+  session.console.nextKey();
+  showBorder(session, kMessageColumn, kMessageColumn + length - 1);
+}
+
+void showFormNotice(Session& session, std::string_view message) { writeMessage(session, message); }
+
+void showMessageBorder(Session& session) { showBorder(session, 2, kWidth - 1); }
 
 void showSaveFailure(Session& session, const ProgramError& error) {
   session.console.beep();
-  showFormMessage(session, "Save failed: " + std::string{errorText(error.number())} + " (press any key)");
+  std::string message = "Save failed: " + error.message();
+  constexpr std::string_view kPressAnyKey = " (press any key)";
+  // The key is asked for anyway; the words for it go where there is room.
+  if (message.size() + kPressAnyKey.size() <= static_cast<std::size_t>(kFormMessageRoom)) message += kPressAnyKey;
+  showFormMessage(session, message);
 }
 
 std::string showDataFileFull(Session& session) {
@@ -231,6 +259,7 @@ std::string showDataFileFull(Session& session) {
     const int length = static_cast<int>(kDataFileFull.size());
     const int column = 40 - static_cast<int>(roundToWhole(length / 2.0));
     session.writeAt(kDataFileFullRow, column, kDataFileFull);
+    console.moveCursor(kDataFileFullRow, column, 0);
     console.nextKey();
     return std::string{"exitadd"};
   });

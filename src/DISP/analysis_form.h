@@ -19,6 +19,8 @@ inline constexpr int kPromptColumn = 7;
 inline constexpr int kTruckNumberRow = 3;
 inline constexpr int kMessageRow = 4;
 inline constexpr int kMessageColumn = 7;
+// The message position runs to the frame at column 80.
+inline constexpr int kFormMessageRoom = 73;
 
 // Reads the scheme afresh, clears the screen and draws the empty form.
 // Leaves the cursor hidden and the option-bar colours in effect.
@@ -32,13 +34,19 @@ void showFieldValue(Session& session, const TruckRecord& record, const FigureSpe
 void showTruckValues(Session& session, const TruckRecord& record);
 // Prints the seven totals in the answer-field colours.
 void showAnalysisTotals(Session& session, const AnalysisTotals& totals);
-// Leaves the seven places of the totals blank (a record that cannot be computed).
-void showBlankTotals(Session& session);
+// The same for an analysis that may not be complete: a total that could not
+// be computed leaves its place blank.
+void showAnalysisTotals(Session& session, const PartialAnalysis& analysis);
 void showTruckNumber(Session& session, std::string_view truckNumber);
 // A message at the message position (row 4, column 7) in the option-bar
-// colours, cut to the form's width; waits for one key, then puts the border
-// line back under it.
+// colours, cut to the form's width; waits for one key, the cursor hidden,
+// then puts the border line back under it.
 void showFormMessage(Session& session, std::string_view message);
+// A message at the message position that does not wait: it stays until
+// showMessageBorder, or the first key of an answer, wipes it.
+void showFormNotice(Session& session, std::string_view message);
+// The border line at the message position, as the empty form has it.
+void showMessageBorder(Session& session);
 
 // A save that failed: the beep and "Save failed: <the error's text> (press
 // any key)" as a form message.

@@ -2,6 +2,9 @@
 // The annual analysis of one truck: what it costs in variable and fixed
 // expenses, what it earns, and the averages, from the figures of its record.
 
+#include <bitset>
+#include <string>
+
 #include "data/truck_record.h"
 
 namespace lodewise {
@@ -43,5 +46,38 @@ struct AnalysisTotals {
 // precision error 6 (the errors name module DOMATH); the record is then
 // left as it was.
 AnalysisTotals computeAnalysis(TruckRecord& record);
+
+// A figure of the analysis, by member.
+using AnalysisFigure = float AnalysisTotals::*;
+
+// The analysis of a record as far as it can be worked out. A record made
+// outside the program can hold a fuel mileage of 0, or figures whose totals
+// do not fit in single precision; computeAnalysis refuses it, but every
+// figure that does not depend on the failing one (the fixed expenses and the
+// revenue when only the fuel mileage is 0) can still be shown.
+struct PartialAnalysis {
+  // Each figure as computeAnalysis gives it, to the bit; 0 for a figure that
+  // cannot be computed.
+  AnalysisTotals totals;
+  // The first figure, in the order of computation, that cannot be computed,
+  // and the error that stops it (err::divisionByZero or err::overflow); the
+  // figures computed from it cannot be computed either. Nothing and 0 when
+  // every figure is computed.
+  AnalysisFigure firstFailure = nullptr;
+  int firstError = 0;
+
+  bool complete() const { return firstError == 0; }
+  bool computed(AnalysisFigure figure) const;
+
+  std::bitset<26> missing;  // by position in the order of computation
+};
+
+// The record is not changed.
+PartialAnalysis computePartialAnalysis(const TruckRecord& record);
+
+// Why an analysis is not complete, in the user's words, to start a message:
+// "Fuel mileage is 0", "Miles per week is 0", "A stored figure is not a
+// number" or "A figure is too large". Empty for a complete analysis.
+std::string notComputedCause(const PartialAnalysis& analysis, const TruckRecord& record);
 
 }  // namespace lodewise

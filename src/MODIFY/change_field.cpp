@@ -48,7 +48,7 @@ bool changeMiles(Session& session, TruckRecord& record, bool startWithMiles) {
     if (!askValue(session, record, loaded)) return false;
     if (milesAgree(record)) return true;
     session.console.beep();
-    showFormMessage(session, kMilesDoNotAgree);
+    showFormMessage(session, milesMessage(record));
     askMiles = !milesCanAgree(record, milesChange);
   }
 }

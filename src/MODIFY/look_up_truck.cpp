@@ -32,25 +32,20 @@ const ActionKeys kLookUpKeys{keys::f10, keys::f2};
 // The keys of a found truck's screen.
 const ActionKeys kTruckScreenKeys{keys::f6, keys::f7, keys::f8, keys::f9, keys::f10};
 
-// The totals of the record, or nothing when they cannot be worked out: a
-// record made outside the program may hold a fuel mileage of 0, or figures
-// whose totals do not fit in single precision. Such a truck is still shown
-// so that the figure can be mended.
-std::optional<AnalysisTotals> totalsOf(TruckRecord& record) {
-  try {
-    return computeAnalysis(record);
-  } catch (const ProgramError& error) {
-    if (error.number() == err::divisionByZero || error.number() == err::overflow) return std::nullopt;
-    throw;
-  }
-}
-
+// The figures and every total that can be worked out. A record made
+// outside the program may hold a fuel mileage of 0, or figures whose totals
+// do not fit in single precision: such a truck is still shown, with the
+// totals that do not need the failing figure, the others blank and the
+// reason at the message position, so that the figure can be mended.
 void showFigures(Session& session, TruckRecord& record) {
   showTruckValues(session, record);
-  if (const auto totals = totalsOf(record)) {
-    showAnalysisTotals(session, *totals);
+  const PartialAnalysis analysis = computePartialAnalysis(record);
+  if (analysis.computed(&AnalysisTotals::annualFuelCost)) record.annualFuelCost = analysis.totals.annualFuelCost;
+  showAnalysisTotals(session, analysis);
+  if (analysis.complete()) {
+    showMessageBorder(session);
   } else {
-    showBlankTotals(session);
+    showFormNotice(session, "┤" + notComputedCause(analysis, record) + ": the totals that need it are blank├");
   }
   session.useNormalColours();
   session.blanksAt(kPromptRow, kKeyLineColumn, kKeyLineBlanks);
@@ -74,7 +69,6 @@ bool saveTruckInPlace(Session& session, const TruckRecord& record, int recordNum
     showSaveFailure(session, error);
     return false;
   }
-  session.truckFile.reopen();
   return true;
 }
 
@@ -87,6 +81,8 @@ void showTruck(Session& session, std::string& lookUpAnswer, TruckRecord& record,
     showFigures(session, record);
     const std::string key = session.console.nextKey(kTruckScreenKeys);
     if (key == keys::f6) {
+      // The change prompts use the message position themselves.
+      showMessageBorder(session);
       highlightChangeCodes(session);
       changeField(session, record);
     } else if (key == keys::f7) {

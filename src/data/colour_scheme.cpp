@@ -55,24 +55,26 @@ ColourScheme defaultColourScheme() {
 }
 
 ColourFile::ColourFile(FileSystem& files, std::string name)
-    : files_(files), name_(std::move(name)), file_(openRecordFile(files_, name_)) {}
+    : file_(std::make_unique<DataFile>(files, std::move(name))) {}
+
+ColourFile::ColourFile(std::unique_ptr<DataFile> file) : file_(std::move(file)) {}
 
 void ColourFile::readColourScheme(ColourScheme& scheme) {
-  if (!file_) raiseError(err::badFileNameOrNumber);
   const std::string bytes = file_->readAt(0, ColourScheme::kSize);
   scheme = defaultColourScheme();
   for (int i = 0; i < ColourScheme::kEntries; ++i) {
     const auto at = static_cast<std::size_t>(2 * i);
-    if (at + 2 > bytes.size()) break;
+    if (at >= bytes.size()) break;
+    // A file of odd length ends in the low byte of an entry: that entry is
+    // read as stored data is, the missing high byte as 0.
     const auto low = static_cast<unsigned char>(bytes[at]);
-    const auto high = static_cast<unsigned char>(bytes[at + 1]);
+    const auto high = at + 1 < bytes.size() ? static_cast<unsigned char>(bytes[at + 1]) : 0u;
     const auto value = static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
     if (value >= 0 && value <= ColourScheme::highestColour(i)) scheme.entry(i) = value;
   }
 }
 
 void ColourFile::writeColourScheme(const ColourScheme& scheme) {
-  if (!file_) raiseError(err::badFileNameOrNumber);
   std::string bytes(ColourScheme::kSize, '\0');
   for (int i = 0; i < ColourScheme::kEntries; ++i) {
     const auto value = static_cast<std::uint16_t>(scheme.entry(i));
@@ -80,11 +82,9 @@ void ColourFile::writeColourScheme(const ColourScheme& scheme) {
     bytes[at] = static_cast<char>(value & 0xFFu);
     bytes[at + 1] = static_cast<char>(value >> 8);
   }
-  writeAllOrNothing(*file_, 0, bytes);
+  file_->write(0, bytes);
 }
 
-void ColourFile::reopen() { reopenRecordFile(files_, name_, file_); }
-
-void ColourFile::close() { file_.reset(); }
+void ColourFile::close() { file_->close(); }
 
 }  // namespace lodewise

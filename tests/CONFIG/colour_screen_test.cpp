@@ -335,5 +335,22 @@ TEST_F(ColourScreenTest, LimitMessageAfterAMovedSelectionIsInTheNormalColoursAnd
   EXPECT_FALSE(folder.exists("CONFIG.BAK"));
 }
 
+// Whichever option the selection was moved to, option 0 (drawn last) too.
+TEST(ColourScreenLimit, MessageAfterAnyMovedSelectionIsInTheNormalColours) {
+  for (const char* move : {"0", "<Up>", "9", "5", "2<Down>", "1"}) {
+    SCOPED_TRACE(move);
+    TempFolder folder;
+    const ColourScheme scheme = distinctScheme();
+    folder.writeFile("config.dat", encodeScheme(scheme));
+    FakePrinter printer;
+    ProgramHarness program{folder.path(), printer};
+    program.press("3<Enter>" + prompts(5));
+    ASSERT_EQ(folder.readFile("count.dat"), "11\r\n");
+    program.press(std::string{move} + "<Enter>");
+    EXPECT_EQ(program.textAt(2, 2, 77), kLimitMessage);
+    EXPECT_TRUE(inColours(program, 2, 2, 77, normalPair(with(scheme, &ColourScheme::foreground, 6))));
+  }
+}
+
 }  // namespace
 }  // namespace lodewise::testing

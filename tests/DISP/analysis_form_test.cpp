@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "DISP/analysis_form.h"
+#include "harness/worked_example.h"
 #include "console/console.h"
 #include "console/cp437.h"
 #include "data/posix_file_system.h"
@@ -105,7 +106,6 @@ TEST_F(FormTest, DrawsInTheColoursOfConfigDatAndRefreshesTheCallersScheme) {
   // White on red frame, yellow on green key line.
   const std::string config{"\x04\x00\x0f\x00\x00\x00\x03\x00\x0e\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00", 20};
   folder.writeFile("config.dat", config);
-  session.colourFile.reopen();
   drawAnalysisForm(session);
   EXPECT_EQ(session.scheme.background, 4);
   EXPECT_EQ(session.scheme.optionBarForeground, 14);
@@ -262,7 +262,27 @@ TEST_F(FormTest, PrintsTheTotalsAtTheirSevenPlaces) {
   for (int r = 1; r <= 22; ++r)
     EXPECT_EQ(row(r).find('7'), std::string::npos) << "row " << r << " shows the total expenses";
 
-  showBlankTotals(session);
+  // Totals that could not be computed leave their places blank; the others
+  // are shown: the worked example without a fuel mileage.
+  TruckRecord noFuelMileage = workedExampleTruck("T1");
+  noFuelMileage.fuelMileage = 0;
+  PartialAnalysis partial = computePartialAnalysis(noFuelMileage);
+  showAnalysisTotals(session, partial);
+  const struct {
+    int row, column;
+    const char* shown;
+  } partialPlaces[] = {
+      {10, 69, " 20950 "}, {17, 27, "       "}, {18, 67, " 108040 "}, {21, 17, " 108040 "},
+      {20, 25, "       "}, {20, 63, "       "}, {21, 61, "       "},
+  };
+  for (const auto& place : partialPlaces) {
+    const std::string_view shown = place.shown;
+    EXPECT_EQ(text(place.row, place.column, static_cast<int>(shown.size())), shown) << place.row << "," << place.column;
+    EXPECT_EQ(coloursAt(place.row, place.column + 1), shown[1] == ' ' ? normal() : answer())
+        << place.row << "," << place.column;
+  }
+  partial.missing.set();
+  showAnalysisTotals(session, partial);
   for (int r = 1; r <= 23; ++r) EXPECT_EQ(row(r), kForm[r - 1]) << "row " << r;
   for (const auto& place : places) EXPECT_EQ(coloursAt(place.row, place.column + 1), normal());
 }

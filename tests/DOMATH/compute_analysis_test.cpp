@@ -243,5 +243,112 @@ TEST(ComputeAnalysis, ArithmeticFaultsRaiseNumberedErrors) {
   }
 }
 
+using F = AnalysisFigure;
+using T = AnalysisTotals;
+
+bool sameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+// A record computeAnalysis refuses: every figure that does not need the
+// failing one is computed, to the bit as for the whole worked example where
+// the damage does not reach it, and the first failure is named.
+TEST(PartialAnalysis, ComputesEveryFigureThatDoesNotNeedTheFailingOne) {
+  const std::vector<F> needFuel{&T::annualFuelCost, &T::totalVariableExpenses, &T::totalExpenses,
+                                &T::netPreTaxEarnings, &T::averageCostPerMonth, &T::averageCostPerMile};
+  struct Case {
+    const char* name;
+    void (*damage)(TruckRecord&);
+    F firstFailure;
+    int error;
+    std::vector<F> missing;
+    std::vector<F> asWhole;  // computed, and equal to the whole truck's
+    const char* cause;
+  };
+  const std::vector<Case> cases = {
+      {"fuel mileage 0", [](TruckRecord& r) { r.fuelMileage = 0; }, &T::annualFuelCost, err::divisionByZero,
+       needFuel, {&T::annualMiles, &T::maintenanceCost, &T::totalFixedExpenses, &T::totalRevenue},
+       "Fuel mileage is 0"},
+      {"no miles: the cost per mile alone", [](TruckRecord& r) { r.milesPerWeek = 0; }, &T::averageCostPerMile,
+       err::divisionByZero, {&T::averageCostPerMile}, {&T::mealCost, &T::totalFixedExpenses, &T::totalRevenue},
+       "Miles per week is 0"},
+      {"no miles and no mileage: 0 / 0 at the fuel cost",
+       [](TruckRecord& r) {
+         r.milesPerWeek = 0;
+         r.fuelMileage = 0;
+       },
+       &T::annualFuelCost, err::divisionByZero, needFuel, {&T::totalFixedExpenses, &T::totalRevenue},
+       "Fuel mileage is 0"},
+      {"meals too large", [](TruckRecord& r) { r.mealPerWeek = 3e38f; }, &T::mealCost, err::overflow,
+       {&T::mealCost, &T::totalVariableExpenses, &T::totalExpenses, &T::netPreTaxEarnings,
+        &T::averageCostPerMonth, &T::averageCostPerMile},
+       {&T::annualFuelCost, &T::totalFixedExpenses, &T::totalRevenue}, "A figure is too large"},
+      {"revenue too large",
+       [](TruckRecord& r) {
+         r.fuelSurchargePerYear = 3e38f;
+         r.accessorialsPerWeek = 3e37f;
+       },
+       &T::accessorialsYear, err::overflow, {&T::accessorialsYear, &T::totalRevenue, &T::netPreTaxEarnings},
+       {&T::totalVariableExpenses, &T::totalFixedExpenses, &T::averageCostPerMonth, &T::averageCostPerMile},
+       "A figure is too large"},
+      {"a sum of fixed items too large",
+       [](TruckRecord& r) {
+         r.basePlatesPerYear = 3e38f;
+         r.highwayTaxPerYear = 3e38f;
+       },
+       &T::totalFixedExpenses, err::overflow,
+       {&T::totalFixedExpenses, &T::totalExpenses, &T::netPreTaxEarnings, &T::averageCostPerMonth,
+        &T::averageCostPerMile},
+       {&T::totalVariableExpenses, &T::totalRevenue}, "A figure is too large"},
+      {"not a number in a damaged record",
+       [](TruckRecord& r) { r.handlingPer100Lb = std::numeric_limits<float>::quiet_NaN(); },
+       &T::handlingRevenue, err::overflow, {&T::handlingRevenue, &T::totalRevenue, &T::netPreTaxEarnings},
+       {&T::totalVariableExpenses, &T::totalFixedExpenses, &T::averageCostPerMile},
+       "A stored figure is not a number"},
+  };
+  TruckRecord whole = exampleTruck();
+  const AnalysisTotals wholeTotals = computeAnalysis(whole);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TruckRecord record = exampleTruck();
+    c.damage(record);
+    const TruckRecord before = record;
+    const PartialAnalysis analysis = computePartialAnalysis(record);
+    EXPECT_EQ(record, before) << "the record is not changed";
+    EXPECT_FALSE(analysis.complete());
+    EXPECT_EQ(analysis.firstError, c.error);
+    EXPECT_TRUE(analysis.firstFailure == c.firstFailure);
+    EXPECT_EQ(notComputedCause(analysis, record), c.cause);
+    EXPECT_EQ(analysis.missing.count(), c.missing.size()) << "every other figure is computed";
+    for (const F figure : c.missing) {
+      EXPECT_FALSE(analysis.computed(figure));
+      EXPECT_EQ(analysis.totals.*figure, 0.0f);
+    }
+    for (const F figure : c.asWhole) {
+      EXPECT_TRUE(analysis.computed(figure));
+      EXPECT_TRUE(sameBits(analysis.totals.*figure, wholeTotals.*figure)) << analysis.totals.*figure;
+    }
+    // computeAnalysis refuses it with the error of the first failure.
+    try {
+      computeAnalysis(record);
+      ADD_FAILURE() << "no error";
+    } catch (const ProgramError& e) {
+      EXPECT_EQ(e.number(), c.error);
+    }
+  }
+}
+
+TEST(PartialAnalysis, OfAWholeRecordIsComputeAnalysisToTheBit) {
+  for (TruckRecord record : {exampleTruck(), TruckRecord{}}) {
+    record.fuelMileage = record.fuelMileage == 0 ? 7 : record.fuelMileage;
+    record.milesPerWeek = record.milesPerWeek == 0 ? 1 : record.milesPerWeek;
+    const PartialAnalysis analysis = computePartialAnalysis(record);
+    EXPECT_TRUE(analysis.complete());
+    EXPECT_TRUE(analysis.missing.none());
+    EXPECT_TRUE(analysis.computed(&T::averageCostPerMile));
+    EXPECT_EQ(notComputedCause(analysis, record), "");
+    const AnalysisTotals totals = computeAnalysis(record);
+    EXPECT_EQ(std::memcmp(&analysis.totals, &totals, sizeof totals), 0);
+  }
+}
+
 }  // namespace
 }  // namespace lodewise

@@ -157,6 +157,8 @@ struct Step {
 
 constexpr const char* kTruckLine = "Press F6 to change a field";
 constexpr const char* kMessage = "Loaded and empty miles do not equal miles per week (press any key)";
+constexpr const char* kFraction = "Miles per week has a fraction: enter whole miles (press any key)";
+bool isMessage(std::string_view shows) { return shows == kMessage || shows == kFraction; }
 constexpr const char* kMilesPrompt = "Enter miles per week:";
 constexpr const char* kEmptyPrompt = "Enter empty miles per week:";
 constexpr const char* kLoadedPrompt = "Enter loaded miles per week:";
@@ -228,7 +230,7 @@ const MilesCase kMilesCases[] = {
      1},
     // The ways out, when the repeated prompts could never make the miles agree.
     {"miles per week with a fraction: asked again from miles per week",
-     {{"<F6>M<Enter>1000.5<Enter>0<Enter>1000<Enter>", kMessage},
+     {{"<F6>M<Enter>1000.5<Enter>0<Enter>1000<Enter>", kFraction},
       {"x", kMilesPrompt},
       {"1000<Enter>", kEmptyPrompt},
       {"0<Enter>", kLoadedPrompt},
@@ -274,9 +276,10 @@ TEST(MilesDialogue, AsksWhatTheChangeNeedsUntilTheMilesAgree) {
       SCOPED_TRACE(step.keys);
       program.press(step.keys);
       const std::string shows = step.shows;
-      if (shows == kMessage) {
+      if (isMessage(shows)) {
         EXPECT_EQ(program.textAt(4, 7, static_cast<int>(shows.size())), shows);
         EXPECT_EQ(program.coloursAt(4, 7), optionBarColours());
+        EXPECT_FALSE(program.screen().cursorShape().visible) << "the message asks for a key, not an answer";
       } else if (shows == kTruckLine) {
         EXPECT_EQ(program.textAt(2, 27, 26), shows);
       } else {
@@ -289,7 +292,7 @@ TEST(MilesDialogue, AsksWhatTheChangeNeedsUntilTheMilesAgree) {
         EXPECT_EQ(program.textAt(4, 7, 66), kBorderUnderMessage);
         EXPECT_EQ(program.coloursAt(4, 7), normalColours());
       }
-      messageShown = shows == kMessage;
+      messageShown = isMessage(shows);
     }
     EXPECT_EQ(program.terminal().beeps - beeps, c.beeps);
     EXPECT_EQ(program.textAt(5, 18, 1 + static_cast<int>(formatDisplayNumber(c.miles).size())),

@@ -50,6 +50,13 @@ const TotalPlace kTotals[] = {
     {"net earnings", 21, 61, 19, " 37170 "},
 };
 
+// Row 4 of the empty form between its edges.
+const std::string kBorderLine = [] {
+  std::string line;
+  for (int c = 2; c <= 79; ++c) line += c == 47 ? "┬" : "─";
+  return line;
+}();
+
 TEST_F(LookUpTest, ShowsTheFoundTruckWithItsFiguresAndFreshTotals) {
   // A stale annual fuel cost in the file: the totals must be worked out anew.
   folder.writeFile("trucknum.dat",
@@ -220,37 +227,62 @@ TEST_F(LookUpTest, F10SavesAtTheTrucksOwnRecordAndLeaves) {
   EXPECT_EQ(recordOf(last, kOtherTruck).truckNumber, "A1");
 }
 
-TEST_F(LookUpTest, ARecordThatCannotBeComputedIsShownWithBlankTotalsAndCanBeMended) {
+// The totals that need the variable expenses: with the fuel mileage 0, or
+// meals too large, they cannot be computed; the fixed expenses and the
+// revenue can.
+void expectTotalsWithoutTheVariableExpenses(const ProgramHarness& program) {
+  for (const TotalPlace& t : kTotals) {
+    const std::string_view what = t.what;
+    if (what != "fixed expenses" && what != "total income" && what != "total revenue") {
+      EXPECT_EQ(program.textAt(t.row, t.column, t.room), std::string(t.room, ' ')) << t.what;
+    } else {
+      EXPECT_EQ(program.textAt(t.row, t.column, static_cast<int>(std::string_view(t.text).size())),
+                t.text)
+          << t.what;
+    }
+  }
+}
+
+TEST_F(LookUpTest, ARecordThatCannotBeComputedShowsTheTotalsItCanAndCanBeMended) {
   program.press("2<Enter>NOFUEL<Enter>");
   ASSERT_FALSE(program.ended());
   EXPECT_TRUE(showsTruckScreen());
   EXPECT_EQ(program.textAt(7, 22, 3), " 0 ");
   EXPECT_EQ(program.textAt(5, 18, 6), " 2000 ");
-  for (const TotalPlace& t : kTotals)
-    EXPECT_EQ(program.textAt(t.row, t.column, t.room), std::string(t.room, ' ')) << t.what;
+  expectTotalsWithoutTheVariableExpenses(program);
+  constexpr std::string_view kWhy = "┤Fuel mileage is 0: the totals that need it are blank├";
+  EXPECT_EQ(program.textAt(4, 7, 54), kWhy);
+  EXPECT_EQ(program.coloursAt(4, 7), optionBarColours());
+  EXPECT_EQ(program.textAt(4, 61, 19), "───────────────────") << "the border line after it";
   // Printing it does not end the run either.
   program.press("<F7>x");
   ASSERT_FALSE(program.ended());
   EXPECT_TRUE(showsTruckScreen());
-  program.press("<F6>F<Enter>5<Enter>");
+  // F6 wipes the reason, as the change uses the message position.
+  program.press("<F6>");
+  EXPECT_EQ(program.textAt(4, 2, 78), kBorderLine);
+  program.press("F<Enter>5<Enter>");
   for (const TotalPlace& t : kTotals)
     EXPECT_EQ(program.textAt(t.row, t.column, static_cast<int>(std::string_view(t.text).size())), t.text)
         << t.what;
+  EXPECT_EQ(program.textAt(4, 2, 78), kBorderLine) << "no reason once all can be computed";
   program.press("<F10>");
   EXPECT_EQ(withoutRecord(file(), kNoFuelMileage), withoutRecord(before, kNoFuelMileage));
   EXPECT_EQ(saved(kNoFuelMileage), workedExample("NOFUEL"));
 }
 
-TEST_F(LookUpTest, ARecordWhoseTotalsOverflowIsShownWithBlankTotals) {
+TEST_F(LookUpTest, ARecordWhoseTotalsOverflowShowsTheTotalsThatDoNot) {
   folder.writeFile("trucknum.dat",
                    withFigure(workedExample("BIG"), &TruckRecord::mealPerWeek, 3e38f).encode());
   program.press("2<Enter>BIG<Enter>");
   ASSERT_FALSE(program.ended());
   EXPECT_TRUE(showsTruckScreen());
-  for (const TotalPlace& t : kTotals)
-    EXPECT_EQ(program.textAt(t.row, t.column, t.room), std::string(t.room, ' ')) << t.what;
+  // The meals reach the variable expenses, and through them the rest.
+  expectTotalsWithoutTheVariableExpenses(program);
+  EXPECT_EQ(program.textAt(4, 7, 58), "┤A figure is too large: the totals that need it are blank├");
   program.press("<F6>l<Enter>100<Enter>");
   EXPECT_EQ(program.textAt(17, 27, 7), " 49920 ");
+  EXPECT_EQ(program.textAt(4, 2, 78), kBorderLine);
 }
 
 // A save that fails: the message names the error, the file keeps its old
@@ -264,9 +296,9 @@ TEST(LookUpSaveFailure, ShowsTheErrorKeepsTheFileAndLetsTheUserTryAgain) {
     bool leaves;  // F10 rather than F8
   };
   const Case cases[] = {
-      {"disk full on F10", 61, "Save failed: Disk full (press any key)", "<F10>", true},
-      {"write protected on F8", 70, "Save failed: Permission denied (press any key)", "<F8>", false},
-      {"device error on F10", 57, "Save failed: Device I/O error (press any key)", "<F10>", true},
+      {"disk full on F10", 61, "Save failed: trucknum.dat: Disk full (press any key)", "<F10>", true},
+      {"write protected on F8", 70, "Save failed: trucknum.dat: Permission denied (press any key)", "<F8>", false},
+      {"device error on F10", 57, "Save failed: trucknum.dat: Device I/O error (press any key)", "<F10>", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -34,7 +34,9 @@ std::vector<ColourFileCase> colourFileCases() {
       {"Missing", "", false},
       {"Empty", ""},
       {"OneByte", whole.substr(0, 1)},
+      {"ThreeBytes", whole.substr(0, 3)},
       {"FourBytes", whole.substr(0, 4)},
+      {"NineBytes", whole.substr(0, 9)},
       {"NineteenBytes", whole.substr(0, 19)},
       {"Whole", whole},
       {"TwentyOneBytes", whole + "\x07"},
@@ -48,15 +50,16 @@ std::vector<ColourFileCase> colourFileCases() {
   };
 }
 
-// What the screens are drawn in: each entry the file holds whole and in
-// its range, the default colour for the others.
+// What the screens are drawn in: each entry the file holds and in its
+// range, the default colour for the others. An entry cut short by the end
+// of the file has its low byte, the high byte taken as 0.
 ColourScheme schemeShownFor(const std::string& bytes) {
   ColourScheme shown = defaultColourScheme();
   for (int i = 0; i < ColourScheme::kEntries; ++i) {
     const auto at = static_cast<std::size_t>(2 * i);
-    if (bytes.size() < at + 2) continue;
-    const auto value = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[at]) |
-                                                 static_cast<std::uint8_t>(bytes[at + 1]) << 8);
+    if (bytes.size() <= at) continue;
+    const std::uint8_t high = bytes.size() > at + 1 ? static_cast<std::uint8_t>(bytes[at + 1]) : 0;
+    const auto value = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[at]) | high << 8);
     if (value >= 0 && value <= ColourScheme::highestColour(i)) shown.entry(i) = value;
   }
   return shown;

@@ -184,8 +184,15 @@ TEST_F(DamagedInputTest, ChangingTheWrongFigureMendsARecordThatCannotBeWorkedOut
   start();
   keys("2<Enter>NOFUEL<Enter>");
   ASSERT_TRUE(program->shows(2, 27, "Press F6 to change a field")) << program->report();
-  for (const TotalPlace& place : kTotalPlaces)
-    EXPECT_EQ(trimmed(textAt(place.row, place.column, place.room)), "") << "total at row " << place.row;
+  // The fixed expenses and the revenue need no fuel mileage; the others do,
+  // and are blank, with the reason.
+  for (std::size_t i = 0; i < std::size(kTotalPlaces); ++i) {
+    const TotalPlace& place = kTotalPlaces[i];
+    const bool needsFuel = i == 1 || i >= 4;
+    EXPECT_EQ(trimmed(textAt(place.row, place.column, place.room)).empty(), needsFuel)
+        << "total at row " << place.row << ", column " << place.column;
+  }
+  EXPECT_TRUE(program->shows(4, 7, "┤Fuel mileage is 0: the totals that need it are blank├")) << program->report();
   keys("<F7>");
   EXPECT_NE(row(2).find("Printing failed"), std::string::npos) << program->report();
   observe("fuel mileage 0, F7: \"" + trimmed(row(2)) + "\"");
@@ -193,6 +200,7 @@ TEST_F(DamagedInputTest, ChangingTheWrongFigureMendsARecordThatCannotBeWorkedOut
   ASSERT_TRUE(program->shows(2, 27, "Press F6 to change a field")) << program->report();
   for (const TotalPlace& place : kTotalPlaces)
     EXPECT_NE(trimmed(textAt(place.row, place.column, place.room)), "") << "total at row " << place.row;
+  EXPECT_TRUE(program->shows(4, 45, "──┬────────")) << "the reason has gone with the blank totals";
   keys("<F10>");
   const std::string after = folder.readFile("trucknum.dat");
   ASSERT_EQ(after.size(), bytes.size());

@@ -85,10 +85,21 @@ TEST_F(ColourFileTest, EntriesTheFileDoesNotHoldComeFromTheDefault) {
   fromFour.foreground = 14;
   EXPECT_EQ(readFrom(colourBytes({2, 14})), fromFour);
 
-  // Half an entry is not an entry.
+  // A file of odd length: the last entry has its low byte only, the high
+  // byte missing reads as 0.
   ColourScheme fromThree = classicScheme();
   fromThree.background = 2;
+  fromThree.foreground = 14;
   EXPECT_EQ(readFrom(colourBytes({2, 14}).substr(0, 3)), fromThree);
+  const auto entries = {6, 5, 5, 6, 5, 6, 5, 6, 5, 2};
+  ColourScheme fromNineteen;
+  int i = 0;
+  for (const int entry : entries) fromNineteen.entry(i++) = static_cast<std::int16_t>(entry);
+  EXPECT_EQ(readFrom(colourBytes(entries).substr(0, 19)), fromNineteen);
+  // A low byte out of range is refused like any other entry.
+  ColourScheme fromTwo = classicScheme();
+  fromTwo.background = 2;
+  EXPECT_EQ(readFrom(colourBytes({2}) + "\x10"), fromTwo);
 
   EXPECT_EQ(readFrom(""), classicScheme());
 }
@@ -181,18 +192,12 @@ TEST_F(ColourFileTest, FailedWriteLeavesTheFileAsItWas) {
   }
 }
 
-TEST_F(ColourFileTest, CloseAndReopen) {
+TEST_F(ColourFileTest, ClosedFileRaises52) {
   ColourFile file(files);
   file.close();
   ColourScheme scheme;
   EXPECT_EQ(errorRaisedBy([&] { file.readColourScheme(scheme); }), err::badFileNameOrNumber);
   EXPECT_EQ(errorRaisedBy([&] { file.writeColourScheme(scheme); }), err::badFileNameOrNumber);
-  // Restored from a backup while closed; the reopened file shows it.
-  folder.writeFile("config.dat", colourBytes({4, 14}));
-  file.reopen();
-  file.readColourScheme(scheme);
-  EXPECT_EQ(scheme.background, 4);
-  EXPECT_EQ(scheme.foreground, 14);
 }
 
 TEST_F(ColourFileTest, WriteProtectedFileStillGivesItsColours) {

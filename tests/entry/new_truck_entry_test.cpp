@@ -166,6 +166,7 @@ TEST_F(EntryTest, TheMilesCheckRoundsTheSumHalvesToEven) {
       EXPECT_EQ(program.textAt(4, 7, 66), kMilesMessage);
       EXPECT_EQ(program.coloursAt(4, 7), optionBarColours());
       EXPECT_EQ(program.coloursAt(4, 72), optionBarColours());
+      EXPECT_FALSE(program.screen().cursorShape().visible) << "the message asks for a key, not an answer";
       // One key, an extended one too, takes the message away.
       program.press("<F10>");
       EXPECT_EQ(program.textAt(4, 7, 66), kBorderUnderMessage);
@@ -186,8 +187,11 @@ TEST_F(EntryTest, TheMilesCheckRoundsTheSumHalvesToEven) {
 TEST_F(EntryTest, MilesPerWeekWithAFractionIsAskedAgainSoTheCheckCanPass) {
   startTruck("T1");
   program.press("1000.5<Enter>" + answers(1, kLoadedMiles) + "600<Enter>400<Enter>");
-  EXPECT_EQ(program.textAt(4, 7, 66), kMilesMessage);
+  // The message names the cause: no whole sum can equal a fraction.
+  EXPECT_EQ(program.textAt(4, 7, 66), "Miles per week has a fraction: enter whole miles (press any key)──");
+  EXPECT_FALSE(program.screen().cursorShape().visible);
   program.press("x");
+  EXPECT_EQ(program.textAt(4, 7, 66), kBorderUnderMessage);
   EXPECT_TRUE(screen.showsFigurePrompt(0)) << "miles per week again";
   EXPECT_EQ(program.textAt(5, 18, 8), " 1000.5 ");
   program.press("1000<Enter>");
@@ -331,9 +335,9 @@ TEST(FailedSave, ShowsTheErrorChangesNothingAndCanBeTriedAgain) {
     int error;
     const char* message;
   } cases[] = {
-      {FileOp::writeAt, 61, "Save failed: Disk full (press any key)"},
-      {FileOp::sync, 61, "Save failed: Disk full (press any key)"},
-      {FileOp::writeAt, 70, "Save failed: Permission denied (press any key)"},
+      {FileOp::writeAt, 61, "Save failed: trucknum.dat: Disk full (press any key)"},
+      {FileOp::sync, 61, "Save failed: trucknum.dat: Disk full (press any key)"},
+      {FileOp::writeAt, 70, "Save failed: trucknum.dat: Permission denied (press any key)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

@@ -5,6 +5,11 @@
 
 namespace lodewise {
 
+std::string_view milesMessage(const TruckRecord& record) {
+  const double miles = record.milesPerWeek;
+  return roundToWhole(miles) != miles ? kMilesHaveAFraction : kMilesDoNotAgree;
+}
+
 bool milesCanAgree(const TruckRecord& record, bool emptyAskedToo) {
   const double miles = record.milesPerWeek;
   if (roundToWhole(miles) != miles) return false;

@@ -104,7 +104,7 @@ bool askFigures(Session& session, TruckRecord& record) {
     if (!ask(session, record, figure)) return false;
     if (figure.field != &TruckRecord::emptyMilesPerWeek || milesAgree(record)) continue;
     session.console.beep();
-    showFormMessage(session, kMilesDoNotAgree);
+    showFormMessage(session, milesMessage(record));
     if (!milesCanAgree(record, true) && !ask(session, record, figureFor(&TruckRecord::milesPerWeek))) return false;
     next = loadedMiles;
   }
@@ -124,7 +124,6 @@ bool saveNewTruck(Session& session) {
     showSaveFailure(session, error);
     return false;
   }
-  session.truckFile.reopen();
   session.recordCount = recordNumber;
   session.index.addTruckIndexEntry(session.work, recordNumber);
   return true;

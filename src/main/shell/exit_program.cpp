@@ -23,6 +23,8 @@ constexpr std::string_view kPleaseWait = "Deleting marked records, please wait";
 bool askToDelete(Session& session) {
   session.useOptionBarColours();
   session.writeAt(kQuestionRow, kQuestionColumn, kQuestion, true);
+  // The question waits for a key, not for an answer typed out.
+  session.console.moveCursor(kQuestionRow, kQuestionColumn, 0);
   for (;;) {
     const std::string key = session.console.nextKey();
     if (key == "y" || key == "Y") return true;
@@ -32,17 +34,19 @@ bool askToDelete(Session& session) {
 
 // A message on the question's row, centred, that waits for a key: the
 // program is about to end and the user must not miss it.
-void showUntilKey(Session& session, std::string_view lead, int errorNumber) {
+void showUntilKey(Session& session, std::string_view lead, const ProgramError& error) {
   constexpr std::string_view kPressAnyKey = " (press any key)";
-  const std::size_t room = Screen::kColumns - lead.size() - kPressAnyKey.size();
-  std::string text{errorText(errorNumber)};
-  text.resize(std::min(text.size(), room));
-  const std::string message = std::string{lead} + text + std::string{kPressAnyKey};
+  // The words for the key give way to the cause when both do not fit.
+  std::string message = std::string{lead} + error.message();
+  if (message.size() + kPressAnyKey.size() <= Screen::kColumns) message += kPressAnyKey;
+  message.resize(std::min<std::size_t>(message.size(), Screen::kColumns));
   Console& console = session.console;
   console.setColours(0, 0);
   session.blanksAt(kQuestionRow, 1, Screen::kColumns);
   session.useOptionBarColours();
-  session.writeAt(kQuestionRow, (Screen::kColumns - static_cast<int>(message.size())) / 2 + 1, message);
+  const int column = (Screen::kColumns - static_cast<int>(message.size())) / 2 + 1;
+  session.writeAt(kQuestionRow, column, message);
+  console.moveCursor(kQuestionRow, column, 0);
   console.beep();
   console.nextKey();
 }
@@ -57,11 +61,11 @@ bool purge(Session& session) {
   try {
     result = purgeMarkedRecords(session);
   } catch (const ProgramError& error) {
-    showUntilKey(session, "Marked trucks were NOT deleted: ", error.number());
+    showUntilKey(session, "Marked trucks were NOT deleted: ", error);
     return false;
   }
   if (result.unconfirmedError != 0)
-    showUntilKey(session, "Trucks deleted, but the disk reported: ", result.unconfirmedError);
+    showUntilKey(session, "Trucks deleted, but the disk reported: ", ProgramError(result.unconfirmedError));
   return true;
 }
 
