@@ -281,7 +281,7 @@ void removeWorkFiles(FileSystem& files) {
   for (const std::string_view name : {kColourBackupFileName, kChangeCountFileName}) {
     removeIfThere(files, name);
     // A whole-file write cut short leaves its own work file.
-    removeIfThere(files, "." + std::string{name} + ".new");
+    removeWorkFilesOf(files, name);
   }
 }
 

@@ -58,6 +58,17 @@ void replaceWholeFile(FileSystem& files, std::string_view name, Fill&& fill) {
 }
 }  // namespace
 
+void removeWorkFilesOf(FileSystem& files, std::string_view name) {
+  const std::string work = workFileFor(name);
+  bestEffort([&] {
+    for (const std::string& found : files.namesStartingWith(basePartOf(work), name)) {
+      const std::string_view rest = std::string_view{found}.substr(work.size());
+      if (found.starts_with(work) && (rest.empty() || rest.starts_with('.')))
+        bestEffort([&] { files.remove(found); });
+    }
+  });
+}
+
 void writeWholeFile(FileSystem& files, std::string_view name, std::string_view bytes) {
   replaceWholeFile(files, name, [&](File& file) {
     if (!bytes.empty()) file.writeAt(0, bytes);

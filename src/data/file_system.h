@@ -124,6 +124,10 @@ std::string readWholeFile(FileSystem& files, std::string_view name);
 // beside it, which is synced and then renamed over the name, so the name
 // holds the old content or the new, never a part.
 void writeWholeFile(FileSystem& files, std::string_view name, std::string_view bytes);
+// Removes what whole-file writes of `name` left when they were cut short:
+// ".name.new" and the ".name.new.*" of earlier versions, beside the file.
+// Nothing it cannot remove is raised.
+void removeWorkFilesOf(FileSystem& files, std::string_view name);
 // Adds bytes at the end of the file (created when missing), durably; when the
 // write fails the file is cut back to its old length and the error raised.
 void appendToFile(FileSystem& files, std::string_view name, std::string_view bytes);

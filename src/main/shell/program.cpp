@@ -21,6 +21,12 @@ void startUp(Session& session) {
   session.colourFile.dataFile().recover();
   finishInterruptedPurge(session, truckSaveUndone);
   removeColourWorkFiles(session);
+  // Whole-file writes of earlier versions, cut short, left these beside
+  // the files; nothing makes them any more.
+  for (const std::string& name : {session.truckFile.dataFile().realName(), session.colourFile.dataFile().realName(),
+                                  std::string{kTruckFileName}, std::string{kColourFileName},
+                                  purgeWorkFileFor(session.truckFile.dataFile().realName())})
+    removeWorkFilesOf(session.files, name);
 
   session.readColourScheme();
   session.recordCount = session.truckFile.countTruckRecords();
