@@ -11,6 +11,12 @@
 
 #include "user_files_fixture.h"
 
+// Under AddressSanitizer freed memory waits in a quarantine before it is
+// used again, which would count as memory the program holds: keep it small.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=1"; }
+#endif
+
 namespace lodewise::testing {
 namespace {
 
@@ -47,7 +53,7 @@ long memoryGrowthOf(const std::function<void()>& body) {
   return growth;
 }
 
-constexpr long kFewMegabytes = 24 * 1024;
+constexpr long kFewMegabytes = 12 * 1024;
 
 TEST(HugeFilesTest, ATruckFileTooLargeToBeOneIsRefusedWithNothingTouched) {
   TempFolder folder;
@@ -73,7 +79,7 @@ TEST(HugeFilesTest, ATruckFileTooLargeToBeOneIsRefusedWithNothingTouched) {
 
 TEST(HugeFilesTest, AHugeColourFileIsBackedUpAndPutBackInLittleMemory) {
   TempFolder folder;
-  constexpr off_t kSize = 96LL * 1024 * 1024;
+  constexpr off_t kSize = 48LL * 1024 * 1024;
   folder.writeFile("config.dat", defaultColours());
   ASSERT_EQ(::truncate(folder.pathOf("config.dat").c_str(), kSize), 0);
   const long growth = memoryGrowthOf([&] {
@@ -101,7 +107,7 @@ TEST(HugeFilesTest, AHugeMarkListIsReadInLittleMemory) {
       for (int i = 0; i < 1000; ++i) text += "3\r\n";
       return text;
     }();
-    for (int i = 0; i < 16000; ++i) list << lines;  // 48 MB of one mark
+    for (int i = 0; i < 5000; ++i) list << lines;  // 15 MB of one mark
   }
   const long growth = memoryGrowthOf([&] {
     FakePrinter printer;
@@ -112,7 +118,7 @@ TEST(HugeFilesTest, AHugeMarkListIsReadInLittleMemory) {
     EXPECT_TRUE(program.ended());
   });
   ASSERT_GE(growth, 0) << "the run failed";
-  EXPECT_LT(growth, kFewMegabytes) << "the exit took " << growth << " kB for 48 MB of marks";
+  EXPECT_LT(growth, kFewMegabytes) << "the exit took " << growth << " kB for 15 MB of marks";
   EXPECT_EQ(folder.readFile("trucknum.dat"), truckFileOf({"A1", "T100"}));
   EXPECT_FALSE(folder.exists("del.dat"));
 }
