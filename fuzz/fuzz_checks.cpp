@@ -459,7 +459,6 @@ void checkColourFile(std::string_view input) {
         (input.size() > ColourScheme::kSize &&
          now.compare(ColourScheme::kSize, std::string::npos, input.substr(ColourScheme::kSize)) != 0))
       fail("writing the scheme changes config.dat beyond its record");
-    file.reopen();
     ColourScheme again;
     file.readColourScheme(again);
     if (!(again == scheme)) fail("the scheme written does not read back");
@@ -550,6 +549,14 @@ std::string madeUpRecord(int n) {
 bool asAmount(double number, float amount) {
   if (std::fabs(number) <= FLT_MAX) return amount == static_cast<float>(number);
   return !std::isnan(amount) && std::fabs(amount) >= FLT_MAX && (amount < 0) == (number < 0);
+}
+
+// Every mark of the list, in order.
+std::vector<float> readDeletionMarks(FileSystem& files) {
+  std::vector<float> marks;
+  DeletionMarkReader reader(files);
+  while (const auto mark = reader.next()) marks.push_back(*mark);
+  return marks;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "TEXTEDIT/answer_editor.h"
 #include "console/error.h"
@@ -161,7 +162,12 @@ void drawColourScreen(Session& session) {
 
 // A file that could not be written, named with the error, on row 2 until a key.
 void showFileProblem(Session& session, std::string_view what, const ProgramError& error) {
-  std::string text = std::string{what} + ": " + std::string{errorText(error.number())} + ". Press any key";
+  // The file is named once: by `what` when it names it, by the error otherwise.
+  const bool named = !error.subject().empty() && what.starts_with(error.subject());
+  std::string text = std::string{what} + ": " + (named ? error.reason() : error.message());
+  // The words for the key give way to the cause when both do not fit.
+  constexpr std::string_view kPressAnyKey = ". Press any key";
+  if (text.size() + kPressAnyKey.size() <= static_cast<std::size_t>(kProblemWidth)) text += kPressAnyKey;
   if (text.size() > static_cast<std::size_t>(kProblemWidth)) text.resize(kProblemWidth);
   session.console.beep();
   session.useOptionBarColours();
@@ -176,10 +182,11 @@ void writeChangeCount(FileSystem& files, int count) {
   writeWholeFile(files, kChangeCountFileName, formatFileNumber(static_cast<float>(count)) + "\r\n");
 }
 
-// The count in count.dat, or nothing when it cannot be read.
+// The count in count.dat, or nothing when it cannot be read. Only its first
+// number is read, however long the file is.
 std::optional<int> readChangeCount(FileSystem& files) {
   try {
-    FileNumberReader reader(readWholeFile(files, kChangeCountFileName));
+    FileNumberReader reader(piecesOf(files.open(kChangeCountFileName, OpenMode::readOnly)));
     return static_cast<int>(std::clamp(roundToWhole(reader.readFileNumber()), -32768.0, 32767.0));
   } catch (const ProgramError&) {
     return std::nullopt;
@@ -207,9 +214,15 @@ void storeChangeCount(Session& session, ColourVisit& visit, int count) {
 // The backup, and a count.dat that says 1: the main menu wrote it, but if
 // that failed a stale one from an earlier visit could be there.
 void beginVisit(Session& session, ColourVisit& visit) {
+  DataFile& config = session.colourFile.dataFile();
   try {
-    visit.startBytes = readWholeFile(session.files, kColourFileName);
-    writeWholeFile(session.files, kColourBackupFileName, *visit.startBytes);
+    visit.startRecord = config.readAt(0, ColourScheme::kSize);
+    visit.startSize = config.size();
+  } catch (const ProgramError&) {
+    visit.startRecord.reset();
+  }
+  try {
+    aboutFile(kColourBackupFileName, [&] { copyFile(session.files, config.file(), kColourBackupFileName); });
     visit.backupMade = true;
   } catch (const ProgramError& error) {
     showFileProblem(session, "CONFIG.BAK could not be made", error);
@@ -258,70 +271,105 @@ EnterOutcome changeColour(Session& session, ColourVisit& visit, const ColourOpti
 }
 
 void removeIfThere(FileSystem& files, std::string_view name) {
-  // A work file that cannot be removed is harmless: the next visit overwrites it.
+  // A work file that cannot be removed is harmless: the next start removes it.
   bestEffort([&] {
     if (files.exists(name)) files.remove(name);
   });
 }
 
 void removeWorkFiles(FileSystem& files) {
-  removeIfThere(files, kColourBackupFileName);
-  removeIfThere(files, kChangeCountFileName);
-}
-
-// config.dat with exactly these bytes, written over the file itself: this
-// needs no new file in the folder, so it works on a full disk and in a
-// write-protected folder where the copy cannot.
-void overwriteInPlace(FileSystem& files, std::string_view name, std::string_view bytes) {
-  const auto file = files.open(name, OpenMode::readWriteCreate);
-  if (!bytes.empty()) writeAllOrNothing(*file, 0, bytes);
-  if (file->size() > bytes.size()) {
-    file->truncate(bytes.size());
-    file->sync();
+  for (const std::string_view name : {kColourBackupFileName, kChangeCountFileName}) {
+    removeIfThere(files, name);
+    // A whole-file write cut short leaves its own work file.
+    removeWorkFilesOf(files, name);
   }
 }
 
-void putBackStartColours(FileSystem& files, const ColourVisit& visit) {
-  if (visit.backupMade) {
-    try {
-      copyFile(files, kColourBackupFileName, kColourFileName);
-      return;
-    } catch (const ProgramError&) {
-      // The bytes the backup was made from are still here.
+// Where the content of `source` (of `sourceSize` bytes) and the file differ:
+// the first differing byte and the end of the last difference, compared
+// piece by piece; nothing when they are the same.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> differingRange(
+    const std::function<std::string(std::uint64_t, std::size_t)>& source, std::uint64_t sourceSize,
+    DataFile& file) {
+  const std::uint64_t fileSize = file.size();
+  std::optional<std::uint64_t> first;
+  std::uint64_t last = 0;
+  const std::uint64_t common = std::min(sourceSize, fileSize);
+  for (std::uint64_t at = 0; at < common; at += kPieceSize) {
+    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, common - at));
+    const std::string want = source(at, count);
+    const std::string have = file.readAt(at, count);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i < want.size() && i < have.size() && want[i] == have[i]) continue;
+      if (!first) first = at + i;
+      last = at + i + 1;
     }
   }
-  if (!visit.startBytes) raiseError(err::fileNotFound);
-  overwriteInPlace(files, kColourFileName, *visit.startBytes);
+  if (sourceSize != fileSize) {
+    if (!first) first = common;
+    last = std::max(last, sourceSize);
+  }
+  if (!first) return std::nullopt;
+  return std::make_pair(*first, last);
 }
 
-// F9. False when config.dat could not be put back: the screen stays, and
-// config.dat keeps the colours chosen so far.
-bool leaveRestoring(Session& session, const ColourVisit& visit) {
-  session.colourFile.close();
-  std::optional<ProgramError> failure;
+// Makes config.dat hold the content of `source`, writing only the bytes that
+// differ, in place under its journal: nothing is written when nothing was
+// changed, so it also works where nothing may be written.
+void restoreContent(DataFile& config, const std::function<std::string(std::uint64_t, std::size_t)>& source,
+                    std::uint64_t sourceSize) {
+  const auto range = differingRange(source, sourceSize, config);
+  if (!range) return;
+  FileChange change;
+  change.offset = range->first;
+  change.length = std::min(range->second, sourceSize) - range->first;
+  change.newBytes = [&](std::uint64_t at, std::size_t count) { return source(range->first + at, count); };
+  change.newSize = sourceSize;
+  config.change(change);
+}
+
+void putBackStartColours(Session& session, const ColourVisit& visit) {
+  DataFile& config = session.colourFile.dataFile();
+  if (visit.backupMade) {
+    try {
+      const auto backup = session.files.open(kColourBackupFileName, OpenMode::readOnly);
+      restoreContent(config, [&](std::uint64_t at, std::size_t count) { return backup->readAt(at, count); },
+                     backup->size());
+      return;
+    } catch (const ProgramError&) {
+      // What the visit began with is still known.
+    }
+  }
+  if (!visit.startRecord) raiseFileProblem(err::fileNotFound, kColourBackupFileName, "not made");
+  // Only the record is ever changed; what stands after it is the file's own.
+  const std::string& record = *visit.startRecord;
+  const std::uint64_t size = visit.startSize;
+  restoreContent(
+      config,
+      [&](std::uint64_t at, std::size_t count) {
+        if (at < record.size()) return record.substr(static_cast<std::size_t>(at), count);
+        return config.readAt(at, count);
+      },
+      size);
+}
+
+// F9: config.dat as the visit found it. The screen is left whatever
+// happens; a restore that fails is told on the way out, and config.dat then
+// keeps the colours chosen so far.
+void leaveRestoring(Session& session, const ColourVisit& visit) {
   try {
-    putBackStartColours(session.files, visit);
+    putBackStartColours(session, visit);
   } catch (const ProgramError& error) {
-    failure = error;
+    showFileProblem(session, "config.dat could not be put back", error);
   }
-  if (!failure) removeWorkFiles(session.files);
-  session.colourFile.reopen();
   session.readColourScheme();
-  if (failure) {
-    showFileProblem(session, "config.dat could not be put back", *failure);
-    return false;
-  }
-  return true;
+  removeWorkFiles(session.files);
 }
 
-// F10. The file is opened afresh before the write, so that the scheme lands
-// in the config.dat that is there now, even one removed while the screen was
-// open; when it cannot be opened, the open one is kept. Every accepted
-// change is already stored, so a write that fails here loses nothing: it is
-// reported and the screen is left all the same.
+// F10. Every accepted change is already stored, so a write that fails here
+// loses nothing: it is reported and the screen is left all the same.
 void leaveKeeping(Session& session) {
   const ColourScheme scheme = session.scheme;
-  session.colourFile.reopen();
   try {
     session.colourFile.writeColourScheme(scheme);
   } catch (const ProgramError& error) {
@@ -354,14 +402,26 @@ void resetColourChangeCount(Session& session) {
 
 void showColourOptions(Session& session) {
   inModule(kModule, [&] {
-    // The file held open since start-up has been removed under the program:
-    // open config.dat again, so that changes go to a file that is there.
-    if (!session.files.exists(kColourFileName)) session.colourFile.reopen();
-    drawColourScreen(session);
-    ColourVisit visit;
-    beginVisit(session, visit);
-    runColourOptions(session, visit);
+    try {
+      drawColourScreen(session);
+      ColourVisit visit;
+      beginVisit(session, visit);
+      runColourOptions(session, visit);
+    } catch (const ProgramError&) {
+      // The fatal report follows and shows the files as they are; the next
+      // start removes the work files.
+      throw;
+    } catch (...) {
+      // The run ends from outside (a signal, the terminal gone): config.dat
+      // holds what was saved, and the visit's work files go with it.
+      removeWorkFiles(session.files);
+      throw;
+    }
   });
+}
+
+void removeColourWorkFiles(Session& session) {
+  inModule(kModule, [&] { removeWorkFiles(session.files); });
 }
 
 void runColourOptions(Session& session, ColourVisit& visit) {
@@ -375,13 +435,8 @@ void runColourOptions(Session& session, ColourVisit& visit) {
       return;
     }
     if (key == keys::f9) {
-      if (leaveRestoring(session, visit)) return;
-      if (limitReached) {
-        session.writeAt(kPromptRow, kLimitColumn, kLimitMessage);
-      } else {
-        showOptionTexts(session, selected);
-      }
-      continue;
+      leaveRestoring(session, visit);
+      return;
     }
     if (limitReached) continue;
 

@@ -45,9 +45,11 @@ inline constexpr int kUnknownColour = 67;
 
 // What one visit of the screen knows besides the screen itself.
 struct ColourVisit {
-  // config.dat as the visit found it, when it could be read: F9 writes it
-  // back in place when CONFIG.BAK was not made or cannot be copied back.
-  std::optional<std::string> startBytes;
+  // config.dat's record and length as the visit found them, when they could
+  // be read: the program changes nothing else of the file, so F9 can put
+  // them back when CONFIG.BAK was not made or cannot be read.
+  std::optional<std::string> startRecord;
+  std::uint64_t startSize = 0;
   bool backupMade = false;
   // The count of colour prompts, kept here as well as in count.dat, so that
   // a count.dat that cannot be written does not lift the limit.
@@ -62,7 +64,14 @@ void resetColourChangeCount(Session& session);
 
 // Draws the screen, makes the backup and runs the selection loop; returns
 // when F9 or F10 has left the screen, with the shared scheme read afresh.
+// However the visit ends (a signal that ends the run included), count.dat
+// and CONFIG.BAK are gone after it, and config.dat holds the colours last
+// saved.
 void showColourOptions(Session& session);
+
+// At start-up: the work files of a visit that a crash cut short (count.dat,
+// CONFIG.BAK and their own work files) go; config.dat holds what was saved.
+void removeColourWorkFiles(Session& session);
 
 // The selection loop of a drawn screen; returns when F9 or F10 has left it.
 void runColourOptions(Session& session, ColourVisit& visit);

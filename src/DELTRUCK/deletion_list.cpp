@@ -22,59 +22,84 @@ float asSingle(double value) {
   return static_cast<float>(value);
 }
 
+// A link under the list's name is not a list of the program's: it holds no
+// marks, and a mark replaces it with a list of its own.
+bool isLink(FileSystem& files) { return files.resolve(kDeletionListName) != kDeletionListName; }
+
+std::unique_ptr<File> openList(FileSystem& files) {
+  if (isLink(files)) raiseError(err::fileNotFound, "del.dat is a link, not a list of marks");
+  return files.open(kDeletionListName, OpenMode::readOnly);
+}
+
 }  // namespace
 
 void appendDeletionMark(FileSystem& files, int recordNumber) {
-  std::string line = formatFileNumber(static_cast<float>(recordNumber)) + std::string{kLineEnd};
-  const bool existed = files.exists(kDeletionListName);
-  auto file = files.open(kDeletionListName, OpenMode::readWriteCreate);
-  try {
-    const std::uint64_t size = file->size();
-    // A list whose last line has lost its line end (cut short outside the
-    // program) would run its last number into this one and lose both.
-    if (size > 0 && file->readAt(size - 1, 1) != "\n") line.insert(0, kLineEnd);
-    writeAllOrNothing(*file, size, line);
-    // A new list is only safe from a power cut once the folder holds its name.
-    if (!existed) files.syncFolder();
-  } catch (const ProgramError&) {
-    // The user is told that the truck is not marked, so it must not be: a
-    // list made for this mark goes again, emptied first in case it stays.
-    if (!existed) {
-      bestEffort([&] {
-        file->truncate(0);
-        file->sync();
-      });
-      file.reset();
-      bestEffort([&] { files.remove(kDeletionListName); });
+  aboutFile(kDeletionListName, [&] {
+    std::string line = formatFileNumber(static_cast<float>(recordNumber)) + std::string{kLineEnd};
+    if (isLink(files)) files.remove(kDeletionListName);
+    const bool existed = files.exists(kDeletionListName);
+    auto file = files.open(kDeletionListName, existed ? OpenMode::readWriteCreate : OpenMode::createNew);
+    try {
+      const std::uint64_t size = file->size();
+      // A list whose last line has lost its line end (cut short outside the
+      // program) would run its last number into this one and lose both.
+      if (size > 0 && file->readAt(size - 1, 1) != "\n") line.insert(0, kLineEnd);
+      writeAllOrNothing(*file, size, line);
+      // A new list is only safe from a power cut once the folder holds its name.
+      if (!existed) files.syncFolder();
+    } catch (const ProgramError&) {
+      // The user is told that the truck is not marked, so it must not be: a
+      // list made for this mark goes again, emptied first in case it stays.
+      if (!existed) {
+        bestEffort([&] {
+          file->truncate(0);
+          file->sync();
+        });
+        file.reset();
+        bestEffort([&] { files.remove(kDeletionListName); });
+      }
+      throw;
     }
-    throw;
-  }
+  });
 }
 
 float firstDeletionMark(FileSystem& files) {
   try {
-    FileNumberReader reader(readWholeFile(files, kDeletionListName));
-    return asSingle(reader.readFileNumber());
+    return DeletionMarkReader(files).next().value_or(0.0f);
   } catch (const ProgramError&) {
     return 0;
   }
 }
 
-std::vector<float> readDeletionMarks(FileSystem& files) {
-  FileNumberReader reader(readWholeFile(files, kDeletionListName));
-  std::vector<float> marks;
-  while (!reader.atEnd()) marks.push_back(asSingle(reader.readFileNumber()));
-  return marks;
+DeletionMarkReader::DeletionMarkReader(FileSystem& files) : reader_(piecesOf(openList(files))) {}
+
+std::optional<float> DeletionMarkReader::next() {
+  if (reader_.atEnd()) return std::nullopt;
+  return asSingle(reader_.readFileNumber());
+}
+
+namespace {
+std::vector<bool> noneMarked(int count) { return std::vector<bool>(static_cast<std::size_t>(count < 0 ? 1 : count + 1), false); }
+
+// Only a whole number from 1 to the count names a record; comparisons with
+// a NaN are false, so it names nothing either.
+void markNamedRecord(std::vector<bool>& marked, float mark) {
+  const auto count = static_cast<float>(marked.size() - 1);
+  if (!(mark >= 1) || mark > count || mark != std::floor(mark)) return;
+  marked[static_cast<std::size_t>(mark)] = true;
+}
+}  // namespace
+
+std::vector<bool> markedRecords(FileSystem& files, int count) {
+  std::vector<bool> marked = noneMarked(count);
+  DeletionMarkReader reader(files);
+  while (const auto mark = reader.next()) markNamedRecord(marked, *mark);
+  return marked;
 }
 
 std::vector<bool> markedRecords(const std::vector<float>& marks, int count) {
-  std::vector<bool> marked(static_cast<std::size_t>(count < 0 ? 1 : count + 1), false);
-  for (const float mark : marks) {
-    // Comparisons with a NaN are false, so it names nothing either.
-    if (!(mark >= 1) || mark > static_cast<float>(count) || mark != std::floor(mark)) continue;
-    const auto n = static_cast<std::size_t>(mark);
-    if (n < marked.size()) marked[n] = true;
-  }
+  std::vector<bool> marked = noneMarked(count);
+  for (const float mark : marks) markNamedRecord(marked, mark);
   return marked;
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 // del.dat: the record numbers of the trucks marked for deletion, one per
 // line in the file form of numbers, in the order of marking. Marking adds to
-// it; the exit reads it, offers the purge and deletes it.
+// it; the exit reads it, offers the purge and deletes it. It is a work file
+// of the program's own: a link under its name is replaced, never written
+// through, and the list is always read piece by piece, whatever its size.
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
+#include "console/number_text.h"
 #include "data/file_system.h"
 
 namespace lodewise {
@@ -22,13 +26,22 @@ void appendDeletionMark(FileSystem& files, int recordNumber);
 // list is missing, empty or cannot be read.
 float firstDeletionMark(FileSystem& files);
 
-// Every number of the list, in order, as single-precision amounts. A
-// missing list raises 53.
-std::vector<float> readDeletionMarks(FileSystem& files);
+// Reads the marks of the list one after another. A missing list raises 53.
+class DeletionMarkReader {
+ public:
+  explicit DeletionMarkReader(FileSystem& files);
+  // The next mark as a single-precision amount; nothing at the end.
+  std::optional<float> next();
 
-// For record numbers 1 to count, whether the marks name them (index 0 is
-// unused). Only whole numbers from 1 to count name a record; a number
-// listed twice names it once.
+ private:
+  FileNumberReader reader_;
+};
+
+// For record numbers 1 to count, whether the marks of the list name them
+// (index 0 is unused). Only whole numbers from 1 to count name a record; a
+// number listed twice names it once. A missing list raises 53.
+std::vector<bool> markedRecords(FileSystem& files, int count);
+// The same for marks already read.
 std::vector<bool> markedRecords(const std::vector<float>& marks, int count);
 
 }  // namespace lodewise

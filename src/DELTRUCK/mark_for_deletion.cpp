@@ -36,7 +36,8 @@ constexpr std::string_view kRuleUnderMessage = "──────────�
 // The confirmation line of the last marking.
 constexpr int kConfirmRow = 6;
 constexpr int kConfirmColumn = 7;
-constexpr int kConfirmBlanks = 59;
+// A mark that failed says why in its place, up to the frame.
+constexpr int kNotMarkedRoom = 73;
 constexpr int kConfirmNumberColumn = 13;
 constexpr int kConfirmTextColumn = 24;
 constexpr std::string_view kMarked = "Marked for deletion upon exit of program.";
@@ -82,8 +83,8 @@ void showMarked(Session& session, const std::string& truckNumber) {
 
 // In place of the confirmation, so it is cleared with it by the next answer.
 void showNotMarked(Session& session, const std::string& truckNumber, const ProgramError& error) {
-  std::string message = "Truck " + truckNumber + " NOT marked: " + std::string{errorText(error.number())};
-  message.resize(std::min<std::size_t>(message.size(), kConfirmBlanks));
+  std::string message = "Truck " + truckNumber + " NOT marked: " + error.message();
+  message.resize(std::min<std::size_t>(message.size(), kNotMarkedRoom));
   session.console.beep();
   session.useOptionBarColours();
   session.console.moveCursor(kConfirmRow, kConfirmColumn);
@@ -92,6 +93,8 @@ void showNotMarked(Session& session, const std::string& truckNumber, const Progr
 
 void markTruck(Session& session, const std::string& truckNumber, int recordNumber) {
   try {
+    // A mark is only worth making when the purge at the exit can act on it.
+    session.truckFile.dataFile().requireSaveable();
     appendDeletionMark(session.files, recordNumber);
   } catch (const ProgramError& error) {
     showNotMarked(session, truckNumber, error);
@@ -129,7 +132,8 @@ void markTrucksForDeletion(Session& session) {
       const std::string answer =
           editTruckNumber(session, kPromptKeys, truckListKeys(session, [&] { return readMarkedRecords(session); }));
       session.useNormalColours();
-      session.blanksAt(kConfirmRow, kConfirmColumn, kConfirmBlanks, true);
+      // Wide enough for a message about a mark that failed as well.
+      session.blanksAt(kConfirmRow, kConfirmColumn, kNotMarkedRoom, true);
       if (isF10Answer(answer)) break;
       const auto found =
           answer.empty() ? std::nullopt : session.index.findTruck(answer, session.truckFile, session.work);

@@ -7,7 +7,7 @@ namespace lodewise {
 
 DeletionMarks readMarkedRecords(Session& session) {
   try {
-    return markedRecords(readDeletionMarks(session.files), session.recordCount);
+    return markedRecords(session.files, session.recordCount);
   } catch (const ProgramError& error) {
     if (error.number() == err::fileNotFound) return markedRecords({}, session.recordCount);
     return std::nullopt;

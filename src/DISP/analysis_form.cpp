@@ -211,12 +211,9 @@ void showTruckNumber(Session& session, std::string_view truckNumber) {
 
 namespace {
 
-// The message position runs to the frame at column 80.
-constexpr int kMessageRoom = 73;
-
 // The message cut to its room, in the option-bar colours; its length.
 int writeMessage(Session& session, std::string_view message) {
-  const std::string shown = cp437::fromUtf8(message).substr(0, kMessageRoom);
+  const std::string shown = cp437::fromUtf8(message).substr(0, kFormMessageRoom);
   session.useOptionBarColours();
   session.console.moveCursor(kMessageRow, kMessageColumn);
   session.console.writeText(shown);
@@ -248,7 +245,11 @@ void showMessageBorder(Session& session) { showBorder(session, 2, kWidth - 1); }
 
 void showSaveFailure(Session& session, const ProgramError& error) {
   session.console.beep();
-  showFormMessage(session, "Save failed: " + std::string{errorText(error.number())} + " (press any key)");
+  std::string message = "Save failed: " + error.message();
+  constexpr std::string_view kPressAnyKey = " (press any key)";
+  // The key is asked for anyway; the words for it go where there is room.
+  if (message.size() + kPressAnyKey.size() <= static_cast<std::size_t>(kFormMessageRoom)) message += kPressAnyKey;
+  showFormMessage(session, message);
 }
 
 std::string showDataFileFull(Session& session) {

@@ -19,6 +19,8 @@ inline constexpr int kPromptColumn = 7;
 inline constexpr int kTruckNumberRow = 3;
 inline constexpr int kMessageRow = 4;
 inline constexpr int kMessageColumn = 7;
+// The message position runs to the frame at column 80.
+inline constexpr int kFormMessageRoom = 73;
 
 // Reads the scheme afresh, clears the screen and draws the empty form.
 // Leaves the cursor hidden and the option-bar colours in effect.

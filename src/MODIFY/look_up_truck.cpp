@@ -69,7 +69,6 @@ bool saveTruckInPlace(Session& session, const TruckRecord& record, int recordNum
     showSaveFailure(session, error);
     return false;
   }
-  session.truckFile.reopen();
   return true;
 }
 

@@ -1,36 +1,29 @@
 #include "command/stored_fleet.h"
 
-#include <set>
-
+#include "DELTRUCK/deletion_list.h"
 #include "console/error.h"
-#include "console/number_text.h"
+#include "data/data_file.h"
 #include "data/posix_file_system.h"
+#include "data/run_files.h"
 #include "data/truck_file.h"
 
 namespace lodewise::command {
 
 namespace {
 
-constexpr std::string_view kMarksFileName = "del.dat";
-
-// The record numbers in del.dat; none when there is no such file.
-std::set<int> markedRecords(FileSystem& files) {
-  std::set<int> marked;
-  if (!files.exists(kMarksFileName)) return marked;
-  FileNumberReader reader(readWholeFile(files, kMarksFileName));
-  while (!reader.atEnd()) marked.insert(static_cast<int>(roundToWhole(reader.readFileNumber())));
-  return marked;
+// Whether del.dat marks each record; none marked when there is no list.
+std::vector<bool> marksOf(FileSystem& files, int count) {
+  if (!files.exists(kDeletionListName)) return std::vector<bool>(static_cast<std::size_t>(count) + 1, false);
+  try {
+    return markedRecords(files, count);
+  } catch (const ProgramError& error) {
+    // A link under the list's name is no list of the program's.
+    if (error.number() == err::fileNotFound) return std::vector<bool>(static_cast<std::size_t>(count) + 1, false);
+    throw;
+  }
 }
 
-// The truck file's bytes, read in one piece: today's saves replace it by a
-// rename or append whole records, so one read sees whole records only (a
-// trailing part of an append in progress is not a record and is left out).
-std::string truckFileBytes(FileSystem& files) {
-  if (!files.exists(kTruckFileName)) return {};
-  return readWholeFile(files, kTruckFileName);
-}
-
-std::vector<StoredTruck> decodeTrucks(std::string_view bytes, const std::set<int>& marked) {
+std::vector<StoredTruck> decodeTrucks(std::string_view bytes, const std::vector<bool>& marked) {
   std::vector<StoredTruck> trucks;
   const std::size_t count = bytes.size() / TruckRecord::kSize;
   trucks.reserve(count);
@@ -38,7 +31,7 @@ std::vector<StoredTruck> decodeTrucks(std::string_view bytes, const std::set<int
     StoredTruck truck;
     truck.recordNumber = static_cast<int>(i + 1);
     truck.record = TruckRecord::decode(bytes.substr(i * TruckRecord::kSize, TruckRecord::kSize));
-    truck.markedForDeletion = marked.contains(truck.recordNumber);
+    truck.markedForDeletion = marked[i + 1];
     trucks.push_back(std::move(truck));
   }
   return trucks;
@@ -56,33 +49,53 @@ decltype(auto) withFileNamed(std::string_view what, Step&& step) {
   }
 }
 
+// The truck file's bytes as they stood after some completed save, and the
+// marks of its records.
+std::vector<StoredTruck> storedTrucks(FileSystem& files, TruckFile& trucks) {
+  trucks.refuseOversized();
+  const std::string bytes = trucks.dataFile().readConsistently();
+  const int count = static_cast<int>(bytes.size() / TruckRecord::kSize);
+  return decodeTrucks(bytes, withFileNamed("read del.dat", [&] { return marksOf(files, count); }));
+}
+
 }  // namespace
 
-FolderInUse::FolderInUse()
-    : std::runtime_error("lodewise is already running in this folder; only one copy can use its files at a time") {}
+FolderInUse::FolderInUse() : std::runtime_error(std::string{kFilesInUseMessage}) {}
 
 std::vector<StoredTruck> StoredFleet::readTrucks() const {
   PosixFileSystem files(folder_);
-  const std::string bytes = withFileNamed("read trucknum.dat", [&] { return truckFileBytes(files); });
-  return decodeTrucks(bytes, withFileNamed("read del.dat", [&] { return markedRecords(files); }));
+  if (!files.exists(kTruckFileName)) return {};
+  return withFileNamed("read trucknum.dat", [&] {
+    TruckFile trucks(std::make_unique<DataFile>(files, std::string{kTruckFileName}, DataFile::Access::readOnly));
+    return storedTrucks(files, trucks);
+  });
 }
 
 void StoredFleet::addTrucks(
     const std::function<std::vector<TruckRecord>(const std::vector<StoredTruck>&)>& choose) const {
   PosixFileSystem files(folder_);
-  // The folder lock of the full-screen program: held, no copy of it runs
-  // here, and none starts until the trucks are in.
-  if (!withFileNamed("lock the folder", [&] { return files.lockFolder(); })) throw FolderInUse();
-  std::string bytes = withFileNamed("read trucknum.dat", [&] { return truckFileBytes(files); });
-  if (bytes.size() % TruckRecord::kSize != 0)
+  // The locks the full-screen program takes: on the folder and on the truck
+  // file itself, whatever names reach it. Held, no copy runs on these files,
+  // and none starts until the trucks are in.
+  const auto folderLock = withFileNamed("lock the folder", [&] { return files.lockFolder(); });
+  if (!folderLock) throw FolderInUse();
+  TruckFile trucks(withFileNamed("open trucknum.dat",
+                                 [&] { return std::make_unique<DataFile>(files, std::string{kTruckFileName}); }));
+  DataFile& data = trucks.dataFile();
+  if (!withFileNamed("lock trucknum.dat", [&] { return data.lockForRun(); })) throw FolderInUse();
+  // A save that a crash cut short is undone before anything is added.
+  withFileNamed("put trucknum.dat right", [&] { data.recover(); });
+  const std::vector<StoredTruck> stored = withFileNamed("read trucknum.dat", [&] { return storedTrucks(files, trucks); });
+  const std::uint64_t size = withFileNamed("read trucknum.dat", [&] { return data.size(); });
+  if (size % TruckRecord::kSize != 0)
     throw std::runtime_error(std::string(kTruckFileName) + " ends in part of a record; nothing was added");
-  const std::vector<TruckRecord> added =
-      choose(decodeTrucks(bytes, withFileNamed("read del.dat", [&] { return markedRecords(files); })));
+  const std::vector<TruckRecord> added = choose(stored);
   if (added.empty()) return;
+  std::string bytes;
   for (const TruckRecord& record : added) bytes += record.encode();
-  // All or nothing, durably: the whole file is written beside the old one,
-  // synced and renamed over it.
-  withFileNamed("write trucknum.dat", [&] { writeWholeFile(files, kTruckFileName, bytes); });
+  // All or nothing, durably, in place under the file's journal: the file
+  // keeps its mode, owner and links.
+  withFileNamed("write trucknum.dat", [&] { data.write(size, bytes); });
 }
 
 }  // namespace lodewise::command

@@ -79,9 +79,23 @@ std::string fatalErrorLine(const ProgramError& error, std::string_view module) {
          error.location();
 }
 
+std::string fatalErrorCause(const ProgramError& error) {
+  if (error.subject().empty() && error.detail().empty()) return {};
+  return error.explanation();
+}
+
+std::string fatalErrorReport(const ProgramError& error, std::string_view module) {
+  std::string report = fatalErrorLine(error, module);
+  if (const std::string cause = fatalErrorCause(error); !cause.empty()) report += "\n" + cause;
+  return report;
+}
+
 void Console::reportFatalError(const ProgramError& error, std::string_view module) {
   screen_.writeText("", true);
   screen_.writeText(fatalErrorLine(error, module), true);
+  // The cause is text of the system's and of file names: shown as far as
+  // the screen's alphabet has its characters.
+  if (const std::string cause = fatalErrorCause(error); !cause.empty()) screen_.writeText(cp437::fromUtf8(cause), true);
   screen_.writeText("", true);
   screen_.writeText("Hit any key to return to system", false);
   flush();

@@ -16,6 +16,11 @@ class ProgramError;
 
 // The first line of the fatal error report: "<text> in module <name> at address hhhh:hhhh".
 std::string fatalErrorLine(const ProgramError& error, std::string_view module);
+// The line under it that says which file and why ("trucknum.dat: Is a
+// directory"); empty when the error names neither.
+std::string fatalErrorCause(const ProgramError& error);
+// Both, one line each, as standard error is told.
+std::string fatalErrorReport(const ProgramError& error, std::string_view module);
 
 class Console {
  public:

@@ -48,6 +48,15 @@ std::string ProgramError::location() const {
   return text;
 }
 
+std::string ProgramError::reason() const { return ownReason_ ? detail_ : std::string{errorText(number_)}; }
+
+std::string ProgramError::message() const { return subject_.empty() ? reason() : subject_ + ": " + reason(); }
+
+std::string ProgramError::explanation() const {
+  const std::string why = detail_.empty() ? std::string{errorText(number_)} : detail_;
+  return subject_.empty() ? why : subject_ + ": " + why;
+}
+
 const char* ProgramError::what() const noexcept { return errorText(number_).data(); }
 
 void raiseError(int number, SourcePlace where) { throw ProgramError(number, where); }

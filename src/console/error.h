@@ -72,6 +72,29 @@ class ProgramError : public std::exception {
     detail_ = std::move(detail);
     return *this;
   }
+  // The file the error concerns, as the user knows it; empty when none. The
+  // innermost layer that knows the file names it; outer ones leave it.
+  const std::string& subject() const { return subject_; }
+  ProgramError& withSubject(std::string subject) {
+    if (subject_.empty()) subject_ = std::move(subject);
+    return *this;
+  }
+  // The detail as the program's own words for what went wrong ("removed
+  // or replaced while lodewise ran"), which screens show instead of the
+  // error's text.
+  ProgramError& withReason(std::string words) {
+    detail_ = std::move(words);
+    ownReason_ = true;
+    return *this;
+  }
+  // What went wrong in the program's words: the reason given, or the error's text.
+  std::string reason() const;
+  // For a message on the screen: "trucknum.dat: Disk full", the reason
+  // alone when no file is named.
+  std::string message() const;
+  // For the fatal report and standard error, with the system's own words
+  // where it gave them: "trucknum.dat: Is a directory".
+  std::string explanation() const;
 
   const char* what() const noexcept override;
 
@@ -79,6 +102,8 @@ class ProgramError : public std::exception {
   int number_;
   std::string module_;
   std::string detail_;
+  std::string subject_;
+  bool ownReason_ = false;
   std::uint32_t line_;
   std::string file_;
 };
@@ -95,6 +120,18 @@ decltype(auto) inModule(std::string_view module, F&& f) {
     return f();
   } catch (ProgramError& e) {
     e.claimFor(module);
+    throw;
+  }
+}
+
+// Runs f on behalf of a file: an error that leaves f without a file named
+// is said to concern this one.
+template <class F>
+decltype(auto) aboutFile(std::string_view name, F&& f) {
+  try {
+    return f();
+  } catch (ProgramError& e) {
+    e.withSubject(std::string{name});
     throw;
   }
 }

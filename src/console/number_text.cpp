@@ -243,21 +243,42 @@ double roundToWhole(double value) {
   return std::fmod(down, 2.0) == 0 ? down : down + 1;
 }
 
-double FileNumberReader::readFileNumber() {
-  while (position_ < text_.size() && (text_[position_] == ' ' || isLineEnd(text_[position_])))
-    ++position_;
-  if (position_ >= text_.size()) raiseError(err::inputPastEndOfFile);
-  const std::size_t start = position_;
-  while (position_ < text_.size() && text_[position_] != ',' && !isLineEnd(text_[position_]))
-    ++position_;
-  const double value = parseNumber(std::string_view(text_).substr(start, position_ - start));
-  if (position_ < text_.size() && text_[position_] == ',') ++position_;
-  return value;
+std::optional<char> FileNumberReader::peek() {
+  while (position_ >= text_.size()) {
+    if (!nextPiece_) return std::nullopt;
+    std::string piece = nextPiece_();
+    if (piece.empty()) {
+      nextPiece_ = nullptr;
+      return std::nullopt;
+    }
+    text_ = std::move(piece);
+    position_ = 0;
+  }
+  return text_[position_];
 }
 
-bool FileNumberReader::atEnd() const {
-  for (std::size_t i = position_; i < text_.size(); ++i)
-    if (text_[i] != ' ' && !isLineEnd(text_[i])) return false;
+double FileNumberReader::readFileNumber() {
+  std::optional<char> c = peek();
+  while (c && (*c == ' ' || isLineEnd(*c))) {
+    ++position_;
+    c = peek();
+  }
+  if (!c) raiseError(err::inputPastEndOfFile);
+  std::string number;
+  while (c && *c != ',' && !isLineEnd(*c)) {
+    if (number.size() < kLongestNumber) number.push_back(*c);
+    ++position_;
+    c = peek();
+  }
+  if (c && *c == ',') ++position_;
+  return parseNumber(number);
+}
+
+bool FileNumberReader::atEnd() {
+  for (std::optional<char> c = peek(); c; c = peek()) {
+    if (*c != ' ' && !isLineEnd(*c)) return false;
+    ++position_;
+  }
   return true;
 }
 

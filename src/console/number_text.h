@@ -3,6 +3,8 @@
 // the screen and the printer, the file form for the small text files, the
 // parser for typed answers, and rounding to a whole number.
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,18 +29,31 @@ std::string cleanNumberText(std::string_view text);
 // Nearest whole number, halves to the even neighbour.
 double roundToWhole(double value);
 
-// Reads numbers one after another from the text of a sequential file.
+// Reads numbers one after another from the text of a sequential file: the
+// whole text at once, or piece by piece from a source that gives the next
+// piece of the file (empty at its end), so that a file of any size is read
+// in little memory. A number is what stands before the next comma or line
+// end; one written with more than kLongestNumber characters is read from its
+// first kLongestNumber.
 class FileNumberReader {
  public:
+  static constexpr std::size_t kLongestNumber = 64 * 1024;
+
   explicit FileNumberReader(std::string text) : text_(std::move(text)) {}
+  explicit FileNumberReader(std::function<std::string()> nextPiece) : nextPiece_(std::move(nextPiece)) {}
   // The next number; raises error 62 when the file is at its end.
   double readFileNumber();
   // True when nothing but blanks and line ends is left.
-  bool atEnd() const;
+  bool atEnd();
 
  private:
+  // The character at the reading position, fetching more text when needed;
+  // nothing at the end of the file.
+  std::optional<char> peek();
+
   std::string text_;
   std::size_t position_ = 0;
+  std::function<std::string()> nextPiece_;
 };
 
 }  // namespace lodewise

@@ -55,10 +55,11 @@ ColourScheme defaultColourScheme() {
 }
 
 ColourFile::ColourFile(FileSystem& files, std::string name)
-    : files_(files), name_(std::move(name)), file_(openRecordFile(files_, name_)) {}
+    : file_(std::make_unique<DataFile>(files, std::move(name))) {}
+
+ColourFile::ColourFile(std::unique_ptr<DataFile> file) : file_(std::move(file)) {}
 
 void ColourFile::readColourScheme(ColourScheme& scheme) {
-  if (!file_) raiseError(err::badFileNameOrNumber);
   const std::string bytes = file_->readAt(0, ColourScheme::kSize);
   scheme = defaultColourScheme();
   for (int i = 0; i < ColourScheme::kEntries; ++i) {
@@ -74,7 +75,6 @@ void ColourFile::readColourScheme(ColourScheme& scheme) {
 }
 
 void ColourFile::writeColourScheme(const ColourScheme& scheme) {
-  if (!file_) raiseError(err::badFileNameOrNumber);
   std::string bytes(ColourScheme::kSize, '\0');
   for (int i = 0; i < ColourScheme::kEntries; ++i) {
     const auto value = static_cast<std::uint16_t>(scheme.entry(i));
@@ -82,11 +82,9 @@ void ColourFile::writeColourScheme(const ColourScheme& scheme) {
     bytes[at] = static_cast<char>(value & 0xFFu);
     bytes[at + 1] = static_cast<char>(value >> 8);
   }
-  writeAllOrNothing(*file_, 0, bytes);
+  file_->write(0, bytes);
 }
 
-void ColourFile::reopen() { reopenRecordFile(files_, name_, file_); }
-
-void ColourFile::close() { file_.reset(); }
+void ColourFile::close() { file_->close(); }
 
 }  // namespace lodewise

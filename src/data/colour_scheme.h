@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/data_file.h"
 #include "data/file_system.h"
 
 namespace lodewise {
@@ -46,26 +47,26 @@ class ColourFile {
   // Opens the file, creating it empty when missing. A file that exists but
   // may not be written is opened read-only (the colours can still be read;
   // writing then raises 70); a missing one that cannot be created raises 70.
-  ColourFile(FileSystem& files, std::string name = std::string{kColourFileName});
+  explicit ColourFile(FileSystem& files, std::string name = std::string{kColourFileName});
+  // The same over a data file already taken.
+  explicit ColourFile(std::unique_ptr<DataFile> file);
 
   // Record 1 into the scheme, all ten entries. Entries the file does not hold
   // come from the default scheme, and so do entries outside their range
   // (altered outside the program). An entry whose low byte is the file's
   // last byte takes that byte, its high byte read as 0.
   void readColourScheme(ColourScheme& scheme);
-  // Writes the ten entries as record 1 (20 bytes at offset 0), synced to the
-  // disk. A write that fails leaves the file as it was and raises.
+  // Writes the ten entries as record 1 (20 bytes at offset 0) in place, under
+  // the data file's journal: all or nothing, attributes kept, the file named
+  // in the error when it may not be written or was replaced (see DataFile).
   void writeColourScheme(const ColourScheme& scheme);
-  // Closes and opens the file again; when it cannot be opened, an open
-  // handle is kept (the error rises only when there is none).
-  void reopen();
   // While closed, reading and writing raise 52.
   void close();
 
+  DataFile& dataFile() { return *file_; }
+
  private:
-  FileSystem& files_;
-  std::string name_;
-  std::unique_ptr<File> file_;
+  std::unique_ptr<DataFile> file_;
 };
 
 }  // namespace lodewise

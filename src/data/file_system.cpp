@@ -4,34 +4,47 @@
 
 namespace lodewise {
 
+std::string_view folderPartOf(std::string_view name) {
+  const auto slash = name.rfind('/');
+  return slash == std::string_view::npos ? std::string_view{} : name.substr(0, slash + 1);
+}
+
+std::string_view basePartOf(std::string_view name) { return name.substr(folderPartOf(name).size()); }
+
 std::string readWholeFile(FileSystem& files, std::string_view name) {
   const auto file = files.open(name, OpenMode::readOnly);
   std::string bytes;
-  // Read until the end rather than trusting the size alone: it can change under us.
-  constexpr std::size_t kChunk = 64 * 1024;
-  for (;;) {
-    std::string chunk = file->readAt(bytes.size(), kChunk);
-    bytes += chunk;
-    if (chunk.size() < kChunk) break;
-  }
+  readInPieces(*file, [&](std::string_view piece) {
+    bytes += piece;
+    return true;
+  });
   return bytes;
+}
+
+std::function<std::string()> piecesOf(std::unique_ptr<File> file) {
+  std::shared_ptr<File> shared = std::move(file);
+  return [shared, at = std::uint64_t{0}]() mutable {
+    std::string piece = shared->readAt(at, kPieceSize);
+    at += piece.size();
+    return piece;
+  };
 }
 
 namespace {
 // ".name.new" beside the file, in the same folder, so a rename replaces it at once.
 std::string workFileFor(std::string_view name) {
-  const auto slash = name.rfind('/');
-  const std::size_t base = slash == std::string_view::npos ? 0 : slash + 1;
-  return std::string(name.substr(0, base)) + "." + std::string(name.substr(base)) + ".new";
+  return std::string{folderPartOf(name)} + "." + std::string{basePartOf(name)} + ".new";
 }
-}  // namespace
 
-void writeWholeFile(FileSystem& files, std::string_view name, std::string_view bytes) {
+// Fills `to` from the start with what `fill` writes, syncs it and puts it in
+// place of `name`; on a failure the work file goes again.
+template <class Fill>
+void replaceWholeFile(FileSystem& files, std::string_view name, Fill&& fill) {
   const std::string work = workFileFor(name);
   try {
     {
       const auto file = files.open(work, OpenMode::createNew);
-      file->writeAt(0, bytes);
+      fill(*file);
       file->sync();
     }
     files.rename(work, name);
@@ -41,18 +54,48 @@ void writeWholeFile(FileSystem& files, std::string_view name, std::string_view b
     });
     throw;
   }
-  files.syncFolder();
+  files.syncFolderOf(name);
+}
+}  // namespace
+
+void removeWorkFilesOf(FileSystem& files, std::string_view name) {
+  const std::string work = workFileFor(name);
+  bestEffort([&] {
+    for (const std::string& found : files.namesStartingWith(basePartOf(work), name)) {
+      const std::string_view rest = std::string_view{found}.substr(work.size());
+      if (found.starts_with(work) && (rest.empty() || rest.starts_with('.')))
+        bestEffort([&] { files.remove(found); });
+    }
+  });
+}
+
+void writeWholeFile(FileSystem& files, std::string_view name, std::string_view bytes) {
+  replaceWholeFile(files, name, [&](File& file) {
+    if (!bytes.empty()) file.writeAt(0, bytes);
+  });
+}
+
+void copyFile(FileSystem& files, std::string_view from, std::string_view to) {
+  const auto source = files.open(from, OpenMode::readOnly);
+  copyFile(files, *source, to);
+}
+
+void copyFile(FileSystem& files, File& from, std::string_view to) {
+  replaceWholeFile(files, to, [&](File& file) {
+    std::uint64_t at = 0;
+    readInPieces(from, [&](std::string_view piece) {
+      file.writeAt(at, piece);
+      at += piece.size();
+      return true;
+    });
+  });
 }
 
 void appendToFile(FileSystem& files, std::string_view name, std::string_view bytes) {
   const bool existed = files.exists(name);
   const auto file = files.open(name, OpenMode::readWriteCreate);
   writeAllOrNothing(*file, file->size(), bytes);
-  if (!existed) files.syncFolder();
-}
-
-void copyFile(FileSystem& files, std::string_view from, std::string_view to) {
-  writeWholeFile(files, to, readWholeFile(files, from));
+  if (!existed) files.syncFolderOf(name);
 }
 
 void writeAllOrNothing(File& file, std::uint64_t offset, std::string_view bytes) {
@@ -80,17 +123,6 @@ std::unique_ptr<File> openRecordFile(FileSystem& files, std::string_view name) {
     if (error.number() != err::permissionDenied || !files.exists(name)) throw;
   }
   return files.open(name, OpenMode::readOnly);
-}
-
-void reopenRecordFile(FileSystem& files, std::string_view name, std::unique_ptr<File>& file) {
-  std::unique_ptr<File> fresh;
-  try {
-    fresh = openRecordFile(files, name);
-  } catch (const ProgramError&) {
-    if (!file) throw;
-    return;
-  }
-  file = std::move(fresh);
 }
 
 }  // namespace lodewise

@@ -1,14 +1,35 @@
 #pragma once
-// The file system of the current folder, behind a small seam so that tests
+// The file system of the program's folder, behind a small seam so that tests
 // can fail any operation. Every failure raises a numbered ProgramError whose
 // detail names the cause (the system's error text).
+//
+// Names are of files in the folder; a name that starts with "/" is a file
+// elsewhere (where a symbolic link of the folder leads, see resolve).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lodewise {
+
+// What the system knows of a file itself, whatever name it is reached by.
+struct FileStatus {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  // Names the file has; 0 once it has been removed from its folder.
+  std::uint64_t links = 1;
+  std::uint32_t mode = 0644;  // permission bits
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
+
+  bool sameFileAs(const FileStatus& other) const { return device == other.device && inode == other.inode; }
+};
+
+enum class DataLock { shared, exclusive };
 
 // An open file, addressed by byte offset.
 class File {
@@ -25,15 +46,35 @@ class File {
   virtual void sync() = 0;
   // False for a file that could only be opened for reading.
   virtual bool writable() const { return true; }
+
+  // The file's identity, names, mode, owner and group.
+  virtual FileStatus status() = 0;
+  // Gives the file the mode, owner and group of `like`. False when the
+  // system does not let this process give them (an owner that is not its
+  // own to give); other failures raise.
+  virtual bool takeAttributesOf(const FileStatus& like) = 0;
+  // Takes the file for this run alone, without waiting: false when another
+  // running copy holds it, through whatever name. It lasts until the file is
+  // closed, and the system drops it when the process ends, however it ends.
+  virtual bool lockForRun() { return true; }
+  // Waits for the lock that keeps readers and a writer apart: shared for a
+  // reader, exclusive for a writer. unlockData gives it up.
+  virtual void lockData(DataLock) {}
+  virtual void unlockData() {}
+};
+
+// A lock on the folder, given up when it goes.
+class FolderLock {
+ public:
+  virtual ~FolderLock() = default;
 };
 
 enum class OpenMode {
   readOnly,         // must exist (53 when missing)
   readWriteCreate,  // created empty when missing
   // A new, empty regular file of ours under the name. Whatever had the name
-  // before (a file, a link, a file with other names) is replaced, never
-  // written through: the new file is made under a unique temporary name and
-  // renamed over the name at once. A folder of that name raises 75.
+  // before (a file, a link, a file with other names) is removed first and
+  // never written through. A folder of that name raises 75.
   createNew,
 };
 
@@ -48,41 +89,82 @@ class FileSystem {
   virtual void rename(std::string_view from, std::string_view to) = 0;
   // Makes creations, renames and removals in the folder durable.
   virtual void syncFolder() = 0;
-  // Takes the folder for this run alone: false when another running copy of
-  // the program holds it. The lock lasts as long as this object.
-  virtual bool lockFolder() { return true; }
+  // The same for the folder that holds the named file (a file elsewhere).
+  virtual void syncFolderOf(std::string_view name) {
+    static_cast<void>(name);
+    syncFolder();
+  }
+  // Takes the folder for this run alone: nothing when another running copy
+  // of the program holds it. The lock lasts as long as what is returned.
+  virtual std::unique_ptr<FolderLock> lockFolder() { return std::make_unique<FolderLock>(); }
+
+  // Where the name leads: a symbolic link is followed to the name of the
+  // file it points to (also when that file does not exist yet); any other
+  // name comes back as it is.
+  virtual std::string resolve(std::string_view name) { return std::string{name}; }
+  // The file the name leads to now (links followed); nothing when it leads
+  // to no file.
+  virtual std::optional<FileStatus> statusOf(std::string_view name) = 0;
+  // The names in the folder that holds `near` (the program's own folder for
+  // a plain name) that start with `prefix`, as names this seam takes.
+  virtual std::vector<std::string> namesStartingWith(std::string_view prefix, std::string_view near = {}) = 0;
 };
 
+// The folder part of a name ("" for a file of the program's folder) and the
+// rest: "/data/trucks.dat" is "/data/" and "trucks.dat".
+std::string_view folderPartOf(std::string_view name);
+std::string_view basePartOf(std::string_view name);
+
 // Whole-file helpers built on the seam.
-// The whole content; 53 when the file is missing.
+// The whole content; 53 when the file is missing. Only for files that are
+// small by their nature; the program reads its own files in pieces.
 std::string readWholeFile(FileSystem& files, std::string_view name);
 // Writes a whole file durably: a new file's content on the disk before it
 // returns. It is all or nothing: the bytes go to a work file ".name.new"
 // beside it, which is synced and then renamed over the name, so the name
-// holds the old content or the new, never a part. A file held open under the
-// name keeps seeing the old content: close it first and open it again after.
+// holds the old content or the new, never a part.
 void writeWholeFile(FileSystem& files, std::string_view name, std::string_view bytes);
+// Removes what whole-file writes of `name` left when they were cut short:
+// ".name.new" and the ".name.new.*" of earlier versions, beside the file.
+// Nothing it cannot remove is raised.
+void removeWorkFilesOf(FileSystem& files, std::string_view name);
 // Adds bytes at the end of the file (created when missing), durably; when the
 // write fails the file is cut back to its old length and the error raised.
 void appendToFile(FileSystem& files, std::string_view name, std::string_view bytes);
-// A durable byte copy of `from` under the name `to`, all or nothing as writeWholeFile.
+// A durable byte copy of `from` under the name `to`, all or nothing as
+// writeWholeFile, made in pieces so that a file of any size is copied in
+// little memory.
 void copyFile(FileSystem& files, std::string_view from, std::string_view to);
+// The same from a file already open.
+void copyFile(FileSystem& files, File& from, std::string_view to);
+// Reads a file piece by piece from the start: `take` gets each piece in turn
+// and says whether to go on. 53 when the file is missing.
+template <class Take>
+void readInPieces(File& file, Take&& take);
+inline constexpr std::size_t kPieceSize = 64 * 1024;
+// The pieces of a file from its start, one a call, empty at its end: for a
+// reader that takes a file piece by piece. It keeps the file open.
+std::function<std::string()> piecesOf(std::unique_ptr<File> file);
 
 // Writes bytes at offset and syncs. When either fails, what was there before
 // is put back (the old bytes, the old length) as far as the file still lets
-// it, and the first error is raised: a save is all or nothing.
+// it, and the first error is raised.
 void writeAllOrNothing(File& file, std::uint64_t offset, std::string_view bytes);
 
-// Opens a record file that stays open for the run: for reading and writing,
-// created empty when missing. A file that exists but may not be written (a
+// Opens a file that stays open for the run: for reading and writing, created
+// empty when missing. A file that exists but may not be written (a
 // write-protected file or folder) is opened read-only instead, so its data
 // can still be shown; its writes then raise 70. A missing file that cannot
 // be created raises 70 (or the error of the cause).
 std::unique_ptr<File> openRecordFile(FileSystem& files, std::string_view name);
-// Opens such a file afresh into `file`, the fresh handle before the old one
-// goes: when none can be had (no file handles left, say), the one there is
-// kept, and what was written through it is already on the disk, so the run
-// goes on with it. The error rises only when there is no handle at all.
-void reopenRecordFile(FileSystem& files, std::string_view name, std::unique_ptr<File>& file);
+
+template <class Take>
+void readInPieces(File& file, Take&& take) {
+  for (std::uint64_t at = 0;;) {
+    const std::string piece = file.readAt(at, kPieceSize);
+    if (piece.empty() || !take(std::string_view{piece})) return;
+    at += piece.size();
+  }
+}
 
 }  // namespace lodewise

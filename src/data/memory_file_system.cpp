@@ -8,10 +8,19 @@ namespace lodewise {
 
 namespace {
 
+// A file's identity is its content buffer: renames keep it, a new file
+// under the name has another one.
+FileStatus statusOfBuffer(const std::string* bytes, std::uint64_t links) {
+  FileStatus status;
+  status.inode = reinterpret_cast<std::uintptr_t>(bytes);
+  status.links = links;
+  return status;
+}
+
 class MemoryFile final : public File {
  public:
-  MemoryFile(std::shared_ptr<std::string> bytes, bool writable)
-      : bytes_(std::move(bytes)), writable_(writable) {}
+  MemoryFile(const MemoryFileSystem& owner, std::shared_ptr<std::string> bytes, bool writable)
+      : owner_(owner), bytes_(std::move(bytes)), writable_(writable) {}
 
   std::uint64_t size() override { return bytes_->size(); }
 
@@ -35,12 +44,15 @@ class MemoryFile final : public File {
 
   void sync() override {}
   bool writable() const override { return writable_; }
+  FileStatus status() override { return statusOfBuffer(bytes_.get(), owner_.namesOf(bytes_.get())); }
+  bool takeAttributesOf(const FileStatus&) override { return true; }
 
  private:
   void requireWritable() const {
     if (!writable_) raiseError(err::permissionDenied, "the file is open for reading only");
   }
 
+  const MemoryFileSystem& owner_;
   std::shared_ptr<std::string> bytes_;
   bool writable_;
 };
@@ -56,15 +68,15 @@ std::unique_ptr<File> MemoryFileSystem::open(std::string_view name, OpenMode mod
   switch (mode) {
     case OpenMode::readOnly:
       if (found == files_.end()) raiseMissing(name);
-      return std::make_unique<MemoryFile>(found->second, false);
+      return std::make_unique<MemoryFile>(*this, found->second, false);
     case OpenMode::readWriteCreate:
       if (found == files_.end())
         found = files_.emplace(std::string(name), std::make_shared<std::string>()).first;
-      return std::make_unique<MemoryFile>(found->second, true);
+      return std::make_unique<MemoryFile>(*this, found->second, true);
     case OpenMode::createNew: {
       auto fresh = std::make_shared<std::string>();
       files_.insert_or_assign(std::string(name), fresh);
-      return std::make_unique<MemoryFile>(std::move(fresh), true);
+      return std::make_unique<MemoryFile>(*this, std::move(fresh), true);
     }
   }
   raiseError(err::illegalFunctionCall);
@@ -84,6 +96,24 @@ void MemoryFileSystem::rename(std::string_view from, std::string_view to) {
   auto bytes = found->second;
   files_.erase(found);
   files_.insert_or_assign(std::string(to), std::move(bytes));
+}
+
+std::optional<FileStatus> MemoryFileSystem::statusOf(std::string_view name) {
+  const auto found = files_.find(name);
+  if (found == files_.end()) return std::nullopt;
+  return statusOfBuffer(found->second.get(), namesOf(found->second.get()));
+}
+
+std::vector<std::string> MemoryFileSystem::namesStartingWith(std::string_view prefix, std::string_view) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : files_)
+    if (std::string_view{name}.starts_with(prefix)) names.push_back(name);
+  return names;
+}
+
+std::uint64_t MemoryFileSystem::namesOf(const std::string* bytes) const {
+  return static_cast<std::uint64_t>(
+      std::count_if(files_.begin(), files_.end(), [&](const auto& entry) { return entry.second.get() == bytes; }));
 }
 
 void MemoryFileSystem::put(std::string_view name, std::string bytes) {

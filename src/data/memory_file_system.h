@@ -20,11 +20,15 @@ class MemoryFileSystem : public FileSystem {
   void remove(std::string_view name) override;
   void rename(std::string_view from, std::string_view to) override;
   void syncFolder() override {}
+  std::optional<FileStatus> statusOf(std::string_view name) override;
+  std::vector<std::string> namesStartingWith(std::string_view prefix, std::string_view near) override;
 
   // The content under the name, made or replaced at once.
   void put(std::string_view name, std::string bytes);
   // The content under the name; raises 53 when there is none.
   const std::string& content(std::string_view name) const;
+  // How many names hold this content (0 once it has none).
+  std::uint64_t namesOf(const std::string* bytes) const;
 
  private:
   std::map<std::string, std::shared_ptr<std::string>, std::less<>> files_;

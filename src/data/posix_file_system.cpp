@@ -1,14 +1,14 @@
 #include "data/posix_file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -53,6 +53,21 @@ off_t toOffset(std::uint64_t offset, std::size_t length) {
   return static_cast<off_t>(offset);
 }
 
+FileStatus statusFrom(const struct stat& status) {
+  FileStatus result;
+  result.device = status.st_dev;
+  result.inode = status.st_ino;
+  result.links = status.st_nlink;
+  result.mode = status.st_mode & 07777;
+  result.owner = status.st_uid;
+  result.group = status.st_gid;
+  return result;
+}
+
+// A file system that keeps no locks (some network and user-space ones)
+// answers with one of these: the run goes on without the lock.
+bool locksUnsupported(int cause) { return cause == ENOLCK || cause == EINVAL || cause == EOPNOTSUPP; }
+
 class PosixFile final : public File {
  public:
   PosixFile(int fd, bool writable) : fd_(fd), writable_(writable) {}
@@ -62,11 +77,7 @@ class PosixFile final : public File {
 
   bool writable() const override { return writable_; }
 
-  std::uint64_t size() override {
-    struct stat status {};
-    if (::fstat(fd_, &status) != 0) raiseSystemError(errno);
-    return static_cast<std::uint64_t>(status.st_size);
-  }
+  std::uint64_t size() override { return static_cast<std::uint64_t>(fileStatus().st_size); }
 
   std::string readAt(std::uint64_t offset, std::size_t length) override {
     std::string bytes(length, '\0');
@@ -115,7 +126,59 @@ class PosixFile final : public File {
     }
   }
 
+  FileStatus status() override { return statusFrom(fileStatus()); }
+
+  bool takeAttributesOf(const FileStatus& like) override {
+    const FileStatus now = status();
+    // The owner first: giving a file away clears its set-id bits, which the
+    // mode then puts back.
+    if ((now.owner != like.owner || now.group != like.group) && ::fchown(fd_, like.owner, like.group) != 0) {
+      if (errno == EPERM) return false;
+      raiseSystemError(errno);
+    }
+    if (::fchmod(fd_, like.mode) != 0) {
+      if (errno == EPERM) return false;
+      raiseSystemError(errno);
+    }
+    return true;
+  }
+
+  bool lockForRun() override {
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno == EWOULDBLOCK) return false;
+      if (locksUnsupported(errno)) return true;
+      raiseSystemError(errno);
+    }
+    return true;
+  }
+
+  // Open-file-description locks: they belong to this handle, not to the
+  // process, so two handles of one process exclude each other as two
+  // processes do. They are apart from the run's flock.
+  void lockData(DataLock kind) override { setDataLock(kind == DataLock::shared ? F_RDLCK : F_WRLCK); }
+  void unlockData() override { setDataLock(F_UNLCK); }
+
  private:
+  struct stat fileStatus() {
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) raiseSystemError(errno);
+    return status;
+  }
+
+  void setDataLock(short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;  // the whole file, however long it grows
+    while (::fcntl(fd_, F_OFD_SETLKW, &lock) != 0) {
+      if (errno == EINTR) continue;
+      if (locksUnsupported(errno) || errno == EBADF) return;
+      raiseSystemError(errno);
+    }
+  }
+
   void requireWritable() const {
     if (!writable_) raiseError(err::permissionDenied, "the file is open for reading only");
   }
@@ -141,76 +204,111 @@ int openRegularFile(const std::string& path, int flags) {
   if (!S_ISREG(status.st_mode)) {
     ::close(fd);
     if (S_ISDIR(status.st_mode)) raiseSystemError(EISDIR);
-    raiseError(err::pathFileAccessError, "not a regular file");
+    raiseError(err::pathFileAccessError, S_ISFIFO(status.st_mode) ? "Is a pipe, not a file" : "Is not a regular file");
   }
   const int statusFlags = ::fcntl(fd, F_GETFL);
   if (statusFlags >= 0) ::fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK);
   return fd;
 }
 
-std::string uniqueSuffix() {
-  static std::atomic<unsigned> counter{0};
-  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-  char text[48];
-  std::snprintf(text, sizeof text, ".%x.%x.%llx", static_cast<unsigned>(::getpid()), counter++,
-                static_cast<unsigned long long>(now));
-  return text;
-}
-
-// The temporary name beside `path`: same folder, so the rename stays atomic.
-std::string temporaryPathFor(const std::string& path) {
-  const auto slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string{} : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  return folder + "." + base + ".new" + uniqueSuffix();
-}
-
+// A new file of ours: whatever had the name (a file of ours left by an
+// interrupted run, a link, a file with other names) is taken away first, so
+// nothing is ever written through it.
 int createNewFile(const std::string& path) {
   for (int attempt = 0;; ++attempt) {
-    const std::string temporary = temporaryPathFor(path);
-    const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if ((errno == EEXIST && attempt < 100) || errno == EINTR) continue;
-      raiseSystemError(errno);
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-      const int cause = errno;
-      ::unlink(temporary.c_str());
-      ::close(fd);
-      raiseSystemError(cause);
-    }
-    return fd;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno == EINTR) continue;
+    if (errno != EEXIST || attempt >= 100) raiseSystemError(errno);
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) raiseSystemError(EISDIR);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) raiseSystemError(errno);
   }
+}
+
+int openFolder(const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) raiseSystemError(errno);
+  return fd;
+}
+
+void syncFolderAt(const std::string& folder) {
+  const int fd = openFolder(folder);
+  int result;
+  do {
+    result = ::fsync(fd);
+  } while (result != 0 && errno == EINTR);
+  const int cause = errno;
+  ::close(fd);
+  // EINVAL: a file system that cannot sync a folder keeps its names in step anyway.
+  if (result != 0 && cause != EINVAL) raiseSystemError(cause);
+}
+
+std::string folderOfPath(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// An absolute path with its folder part in canonical form (no "..", no
+// links); the last part stays as it is, since it may not exist yet.
+std::string absolutePath(const std::string& path) {
+  const std::string folder = folderOfPath(path);
+  const auto slash = path.rfind('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  char* real = ::realpath(folder.c_str(), nullptr);
+  if (real == nullptr) return path;
+  std::string result = real;
+  std::free(real);
+  if (result.back() != '/') result += '/';
+  return result + base;
+}
+
+// A lock held by an open descriptor, which closing gives up.
+class DescriptorLock final : public FolderLock {
+ public:
+  explicit DescriptorLock(int fd) : fd_(fd) {}
+  ~DescriptorLock() override { ::close(fd_); }
+  DescriptorLock(const DescriptorLock&) = delete;
+  DescriptorLock& operator=(const DescriptorLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+// The folder as a message names it: its full path where it can be had.
+std::string shownFolder(const std::string& folder) {
+  const std::string given = folder.empty() ? "." : folder;
+  char* real = ::realpath(given.c_str(), nullptr);
+  if (real == nullptr) return given;
+  std::string result = real;
+  std::free(real);
+  return result;
 }
 
 }  // namespace
 
 PosixFileSystem::PosixFileSystem(std::string folder) : folder_(std::move(folder)) {}
 
-PosixFileSystem::~PosixFileSystem() {
-  if (lockDescriptor_ >= 0) ::close(lockDescriptor_);
-}
-
-bool PosixFileSystem::lockFolder() {
-  if (lockDescriptor_ >= 0) return true;
-  const int fd = openFolder();
+std::unique_ptr<FolderLock> PosixFileSystem::lockFolder() {
+  const int fd = aboutFile(shownFolder(folder_), [&] { return openFolder(folder_); });
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int cause = errno;
-    ::close(fd);
-    if (cause == EWOULDBLOCK) return false;
-    raiseSystemError(cause);
+    if (cause == EWOULDBLOCK) {
+      ::close(fd);
+      return nullptr;
+    }
+    if (!locksUnsupported(cause)) {
+      ::close(fd);
+      aboutFile(shownFolder(folder_), [&] { raiseSystemError(cause); });
+    }
   }
-  lockDescriptor_ = fd;
-  return true;
-}
-
-int PosixFileSystem::openFolder() const {
-  const int fd = ::open(folder_.empty() ? "." : folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) raiseSystemError(errno);
-  return fd;
+  return std::make_unique<DescriptorLock>(fd);
 }
 
 std::string PosixFileSystem::path(std::string_view name) const {
+  if (name.starts_with('/')) return std::string{name};
   std::string full = folder_;
   if (!full.empty() && full.back() != '/') full += '/';
   full += name;
@@ -243,16 +341,47 @@ void PosixFileSystem::rename(std::string_view from, std::string_view to) {
   if (::rename(path(from).c_str(), path(to).c_str()) != 0) raiseSystemError(errno);
 }
 
-void PosixFileSystem::syncFolder() {
-  const int fd = openFolder();
-  int result;
-  do {
-    result = ::fsync(fd);
-  } while (result != 0 && errno == EINTR);
-  const int cause = errno;
-  ::close(fd);
-  // EINVAL: a file system that cannot sync a folder keeps its names in step anyway.
-  if (result != 0 && cause != EINVAL) raiseSystemError(cause);
+void PosixFileSystem::syncFolder() { syncFolderAt(folder_); }
+
+void PosixFileSystem::syncFolderOf(std::string_view name) { syncFolderAt(folderOfPath(path(name))); }
+
+std::string PosixFileSystem::resolve(std::string_view name) {
+  std::string current = path(name);
+  bool followed = false;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat status {};
+    if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) break;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+    if (length <= 0) break;
+    target.resize(static_cast<std::size_t>(length));
+    current = target.starts_with('/') ? target : folderOfPath(current) + "/" + target;
+    followed = true;
+  }
+  return followed ? absolutePath(current) : std::string{name};
+}
+
+std::optional<FileStatus> PosixFileSystem::statusOf(std::string_view name) {
+  struct stat status {};
+  if (::stat(path(name).c_str(), &status) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    raiseSystemError(errno);
+  }
+  return statusFrom(status);
+}
+
+std::vector<std::string> PosixFileSystem::namesStartingWith(std::string_view prefix, std::string_view near) {
+  const std::string folderPart{folderPartOf(near)};
+  const std::string folder = folderPart.empty() ? (folder_.empty() ? "." : folder_) : folderPart;
+  std::vector<std::string> names;
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) raiseSystemError(errno);
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view entryName{entry->d_name};
+    if (entryName.starts_with(prefix)) names.push_back(folderPart + std::string{entryName});
+  }
+  ::closedir(listing);
+  return names;
 }
 
 }  // namespace lodewise

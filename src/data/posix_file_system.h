@@ -11,11 +11,11 @@ namespace lodewise {
 class PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(std::string folder = ".");
-  ~PosixFileSystem() override;
   PosixFileSystem(const PosixFileSystem&) = delete;
   PosixFileSystem& operator=(const PosixFileSystem&) = delete;
   // readOnly and readWriteCreate follow links; createNew never writes
-  // through one (see OpenMode). Files are closed on exec.
+  // through one (see OpenMode). Only regular files are opened: a folder, a
+  // pipe or a device under the name raises 75. Files are closed on exec.
   std::unique_ptr<File> open(std::string_view name, OpenMode mode) override;
   bool exists(std::string_view name) override;
   void remove(std::string_view name) override;
@@ -23,18 +23,22 @@ class PosixFileSystem : public FileSystem {
   void rename(std::string_view from, std::string_view to) override;
   // fsync of the folder itself.
   void syncFolder() override;
+  void syncFolderOf(std::string_view name) override;
   // flock(2) on the folder itself: the kernel drops it when the process
   // ends, however it ends, so it never goes stale, and no file is made for it.
-  bool lockFolder() override;
+  std::unique_ptr<FolderLock> lockFolder() override;
+  // Follows a chain of symbolic links (up to 40) to its last name, made
+  // absolute; a name that is no link comes back as it is.
+  std::string resolve(std::string_view name) override;
+  std::optional<FileStatus> statusOf(std::string_view name) override;
+  std::vector<std::string> namesStartingWith(std::string_view prefix, std::string_view near) override;
 
   const std::string& folder() const { return folder_; }
+  // The path of a name: in the folder, or the name itself when it starts with "/".
+  std::string path(std::string_view name) const;
 
  private:
-  std::string path(std::string_view name) const;
-  // A descriptor of the folder itself, for fsync and flock.
-  int openFolder() const;
   std::string folder_;
-  int lockDescriptor_ = -1;
 };
 
 // The numbered error for an errno value: ENOSPC, EFBIG and EDQUOT are

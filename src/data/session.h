@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "data/colour_scheme.h"
 #include "data/file_system.h"
+#include "data/run_files.h"
 #include "data/truck_file.h"
 #include "data/truck_index.h"
 #include "data/truck_record.h"
@@ -15,8 +16,16 @@ namespace lodewise {
 class PrinterDevice;
 
 struct Session {
+  // Opens the data files itself, without taking them for the run.
   Session(Console& console_, FileSystem& files_, PrinterDevice& printer_)
       : console(console_), files(files_), printer(printer_), truckFile(files_), colourFile(files_) {}
+  // Over the data files taken for the run.
+  Session(Console& console_, RunFiles& run, PrinterDevice& printer_)
+      : console(console_),
+        files(*run.files),
+        printer(printer_),
+        truckFile(std::move(run.trucks)),
+        colourFile(std::move(run.colours)) {}
 
   Console& console;
   FileSystem& files;

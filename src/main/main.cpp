@@ -3,6 +3,7 @@
 // written to standard error.
 
 #include <clocale>
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -12,12 +13,16 @@
 #include "command/run_command_line.h"
 #include "console/console.h"
 #include "data/posix_file_system.h"
+#include "data/run_files.h"
 #include "main/shell/program.h"
 #include "terminal/ncurses_terminal.h"
 
 int main(int argc, char** argv) {
   using namespace lodewise;
   std::setlocale(LC_ALL, "");
+  // A file-size limit makes a write fail with EFBIG, a full disk as far as
+  // a save is concerned, instead of ending the program in the middle of it.
+  std::signal(SIGXFSZ, SIG_IGN);
   // A command, --help or --version runs and ends here; otherwise the
   // full-screen program runs in the folder the arguments name.
   std::string folder;
@@ -25,6 +30,20 @@ int main(int argc, char** argv) {
 
   RunOutcome outcome;
   try {
+    try {
+      NcursesTerminal::requireTerminal();
+    } catch (const std::runtime_error& notATerminal) {
+      std::cerr << notATerminal.what() << '\n';
+      return 2;
+    }
+    PosixFileSystem files(folder);
+    // The files are taken first: a copy refused because another one holds
+    // them leaves the terminal as it found it.
+    RunFiles run = RunFiles::take(files);
+    if (run.claim == RunFiles::Claim::inUse) {
+      std::cerr << refusalOf(run) << '\n';
+      return kFolderInUseStatus;
+    }
     std::optional<NcursesTerminal> terminal;
     try {
       terminal.emplace();
@@ -33,9 +52,8 @@ int main(int argc, char** argv) {
       return 2;
     }
     Console console(*terminal);
-    PosixFileSystem files(folder);
     CupsPrinter printer;
-    outcome = runProgram(console, files, printer);
+    outcome = runProgram(console, run, printer);
     // Leaving this block restores the terminal.
   } catch (const TerminalShutdown& shutdown) {
     return 128 + shutdown.signal;

@@ -455,12 +455,17 @@ struct NcursesTerminal::Impl {
   }
 };
 
-NcursesTerminal::NcursesTerminal() {
+void NcursesTerminal::requireTerminal() {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
     throw std::runtime_error("lodewise must be run in a terminal");
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0')
     throw std::runtime_error("lodewise must be run in a terminal (TERM is not set)");
+}
+
+NcursesTerminal::NcursesTerminal() {
+  requireTerminal();
+  const char* term = std::getenv("TERM");
   if (gInstance) throw std::logic_error("only one NcursesTerminal may exist at a time");
 
   auto impl = std::make_unique<Impl>();

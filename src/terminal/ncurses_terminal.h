@@ -35,6 +35,9 @@ class NcursesTerminal : public Terminal {
   // standard input or output is no terminal or TERM names no usable one.
   NcursesTerminal();
   ~NcursesTerminal() override;
+  // The first of those checks, which touch nothing: standard input and
+  // output are terminals and TERM is set.
+  static void requireTerminal();
   NcursesTerminal(const NcursesTerminal&) = delete;
   NcursesTerminal& operator=(const NcursesTerminal&) = delete;
 

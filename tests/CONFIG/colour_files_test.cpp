@@ -35,7 +35,7 @@ TEST_F(ColourFilesTest, AChangeThatCannotBeSavedLeavesConfigAsItWas) {
   program.press("3<Enter>");
   program.files().failNth(FileOp::writeAt, 1, kDiskFull, "config.dat");
   program.press("2<Enter>w<Enter>");
-  EXPECT_EQ(problemLine(), problem("The color could not be saved: Disk full. Press any key"));
+  EXPECT_EQ(problemLine(), problem("The color could not be saved: config.dat: Disk full. Press any key"));
   EXPECT_TRUE(inColours(program, 2, 3, 54, optionBarPair(scheme)));
   EXPECT_EQ(program.terminal().beeps, 1);
   EXPECT_EQ(configBytes(), start);
@@ -63,14 +63,15 @@ TEST_F(ColourFilesTest, WithoutABackupF9PutsTheStartBackFromMemory) {
   EXPECT_FALSE(folder.exists("count.dat"));
 }
 
-// A full disk lets no new file be made, so CONFIG.BAK cannot be copied back;
-// the bytes are written over config.dat itself, a short file cut back.
-TEST_F(ColourFilesTest, WhenTheBackupCannotBeCopiedBackF9WritesTheStartInPlace) {
+// CONFIG.BAK cannot be read back: the program changes only the record, so
+// the record and the length the visit found are put back in place; a short
+// file is cut back.
+TEST_F(ColourFilesTest, WhenTheBackupCannotBeReadF9PutsBackTheStartRecord) {
   const std::string fourBytes("\x02\x00\x0e\x00", 4);
   folder.writeFile("config.dat", fourBytes);
   program.press("3<Enter>2<Enter>w<Enter>0<Enter>r<Enter>");
   EXPECT_EQ(configBytes().size(), 20u);
-  program.files().failEvery(FileOp::rename, kDiskFull, "config.dat");
+  program.files().failEvery(FileOp::open, kPermissionDenied, "CONFIG.BAK");
   program.press("<F9>");
   EXPECT_GT(program.files().faultsRaised(), 0);
   ColourScheme startScheme = defaultColourScheme();
@@ -82,26 +83,16 @@ TEST_F(ColourFilesTest, WhenTheBackupCannotBeCopiedBackF9WritesTheStartInPlace) 
   EXPECT_FALSE(folder.exists("count.dat"));
 }
 
-TEST_F(ColourFilesTest, WhenConfigCannotBePutBackTheScreenStaysAndF10LeavesWithTheChanges) {
+// F9 always leaves the screen: when config.dat cannot be put back, it says
+// so on the way out, and config.dat keeps every change accepted.
+TEST_F(ColourFilesTest, WhenConfigCannotBePutBackF9SaysSoAndLeavesWithTheChanges) {
   program.press("3<Enter>2<Enter>w<Enter>");
   const ColourScheme changed = with(scheme, &ColourScheme::background, 6);
-  program.files().failEvery(FileOp::rename, kPermissionDenied, "config.dat");
   program.files().failEvery(FileOp::writeAt, kPermissionDenied, "config.dat");
 
   program.press("<F9>");
   EXPECT_EQ(problemLine(), problem("config.dat could not be put back: Permission denied. Press any key"));
-  EXPECT_TRUE(showsColourScreen(program));
   EXPECT_EQ(configBytes(), encodeScheme(changed)) << "a whole record, the colours chosen so far";
-  EXPECT_EQ(folder.readFile("CONFIG.BAK"), start) << "kept for another try";
-
-  program.press(" ");
-  EXPECT_EQ(program.textAt(2, 2, 77), std::string(77, ' '));
-  EXPECT_EQ(selectedOption(program, changed), '1');
-  EXPECT_EQ(program.coloursAt(1, 1), normalPair(changed));
-
-  // F10 cannot write either, but config.dat already holds every accepted change.
-  program.press("<F10>");
-  EXPECT_EQ(problemLine(), problem("config.dat could not be saved: Permission denied. Press any key"));
   program.press(" ");
   expectMainMenuIn(program, changed);
   EXPECT_EQ(configBytes(), encodeScheme(changed));
@@ -109,8 +100,22 @@ TEST_F(ColourFilesTest, WhenConfigCannotBePutBackTheScreenStaysAndF10LeavesWithT
   EXPECT_FALSE(folder.exists("count.dat"));
 }
 
+// Nothing changed in the visit: F9 writes nothing, so it leaves at once
+// even where nothing may be written.
+TEST_F(ColourFilesTest, F9WithoutChangesWritesNothing) {
+  program.press("3<Enter>");
+  program.files().failEvery(FileOp::writeAt, kPermissionDenied);
+  program.files().failEvery(FileOp::truncate, kPermissionDenied);
+  program.press("<F9>");
+  expectMainMenuIn(program, scheme);
+  EXPECT_EQ(program.files().faultsRaised(), 0);
+  EXPECT_EQ(configBytes(), start);
+}
+
 TEST_F(ColourFilesTest, ACountFileThatCannotBeWrittenDoesNotLiftTheLimit) {
-  // A stale count.dat that can no longer be replaced must not count either.
+  // A stale count.dat that can no longer be replaced must not count either
+  // (one left by an earlier run is removed at the start: this one comes later).
+  program.start();
   folder.writeFile("count.dat", "3\r\n");
   program.files().failEvery(FileOp::rename, kDiskFull, "count.dat");
   program.press("3<Enter>");

@@ -113,6 +113,12 @@ INSTANTIATE_TEST_SUITE_P(ConfigFiles, LeaveFromTest, ::testing::ValuesIn(kStarts
                            return name;
                          });
 
+std::string padded(std::string_view text, std::size_t width) {
+  std::string line{text};
+  line.resize(width, ' ');
+  return line;
+}
+
 class MissingConfigTest : public ::testing::Test {
  protected:
   TempFolder folder;
@@ -133,30 +139,34 @@ TEST_F(MissingConfigTest, NoConfigFileBeforeTheRunF9GivesBackTheEmptyFileAndTheD
   EXPECT_FALSE(folder.exists("CONFIG.BAK"));
 }
 
-// The program holds config.dat open: removed under it, the file comes back
-// empty when the screen opens (an empty and a missing file read alike).
-TEST_F(MissingConfigTest, RemovedWhileRunningTheScreenOpensItAgain) {
+// The program holds config.dat for the run: removed under it (by a sync
+// tool, say), the screen still shows the colours it held, and a change is
+// refused with the file named rather than saved into a file of its own.
+TEST_F(MissingConfigTest, RemovedWhileRunningAChangeIsRefusedAndNamed) {
   folder.writeFile("config.dat", encodeScheme(distinctScheme()));
   program.start();
   std::filesystem::remove(folder.pathOf("config.dat"));
   program.press("3<Enter>");
-  EXPECT_EQ(program.coloursAt(1, 1), normalPair(defaultColourScheme()));
-  EXPECT_EQ(folder.readFile("CONFIG.BAK"), "");
-  program.press(kThreeChanges);
-  EXPECT_EQ(folder.readFile("config.dat"), encodeScheme(afterThreeChanges(defaultColourScheme())));
-  program.press("<F9>");
-  expectMainMenuIn(program, defaultColourScheme());
-  EXPECT_EQ(folder.readFile("config.dat"), "");
+  EXPECT_EQ(program.coloursAt(1, 1), normalPair(distinctScheme()));
+  program.press("2<Enter>w<Enter>");
+  EXPECT_EQ(program.textAt(2, 3, 76),
+            padded("The color could not be saved: config.dat: removed or replaced while open", 76));
+  program.press(" <F9>");
+  expectMainMenuIn(program, distinctScheme());
+  EXPECT_FALSE(folder.exists("config.dat")) << "no file of the program's own in its place";
+  EXPECT_FALSE(folder.exists("CONFIG.BAK"));
 }
 
-TEST_F(MissingConfigTest, RemovedDuringTheVisitF10StillStoresTheChanges) {
+TEST_F(MissingConfigTest, ReplacedDuringTheVisitF10SaysSoAndKeepsTheOtherFile) {
   program.press("3<Enter>2<Enter>w<Enter>");
-  std::filesystem::remove(folder.pathOf("config.dat"));
-  program.press("1<Enter>ll<Enter><F10>");
-  const ColourScheme changed =
-      with(with(defaultColourScheme(), &ColourScheme::background, 6), &ColourScheme::foreground, 14);
-  expectMainMenuIn(program, changed);
-  EXPECT_EQ(folder.readFile("config.dat"), encodeScheme(changed));
+  folder.writeFile("config.dat.other", "someone else's");
+  std::filesystem::rename(folder.pathOf("config.dat.other"), folder.pathOf("config.dat"));
+  program.press("<F10>");
+  EXPECT_EQ(program.textAt(2, 3, 76),
+            padded("config.dat could not be saved: removed or replaced while open. Press any key", 76));
+  program.press(" ");
+  EXPECT_TRUE(showsMainMenu(program));
+  EXPECT_EQ(folder.readFile("config.dat"), "someone else's");
 }
 
 }  // namespace

@@ -245,8 +245,9 @@ TEST_F(ExitTest, WorkFileNameTakenByAFolderFailsThePurgeSafely) {
   askQuestion();
   program.press("y");
   ASSERT_FALSE(program.ended());
-  const std::string message = "Marked trucks were NOT deleted: Path/File access error (press any key)";
-  EXPECT_EQ(program.row(3), std::string(5, ' ') + message + std::string(5, ' '));
+  const std::string message = "Marked trucks were NOT deleted: trucknum.bak: Path/File access error";
+  const std::size_t left = (80 - message.size()) / 2;
+  EXPECT_EQ(program.row(3), std::string(left, ' ') + message + std::string(80 - left - message.size(), ' '));
   program.press("<Enter>");
   ASSERT_TRUE(program.ended());
   EXPECT_EQ(program.outcome().exitStatus, 0);

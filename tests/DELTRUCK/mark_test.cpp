@@ -234,7 +234,7 @@ TEST(MarkFailureTest, MarkNotWrittenIsReportedAndLeavesTheListAsItWas) {
     program.files().fail(c.fault);
     program.press("T200<Enter>");
     ASSERT_EQ(program.files().faultsRaised(), 1);
-    const std::string message = std::string("Truck T200 NOT marked: ") + c.errorText;
+    const std::string message = std::string("Truck T200 NOT marked: del.dat: ") + c.errorText;
     EXPECT_EQ(program.textAt(6, 7, static_cast<int>(message.size()) + 1), message + " ");
     EXPECT_TRUE(inColours(program, 6, 7, static_cast<int>(message.size()), optionBarColours()));
     EXPECT_EQ(program.terminal().beeps, beeps + 1);

@@ -29,29 +29,32 @@ struct Step {
   int nth;
   const char* what;
   Outcome outcome;
+  // The file the message names when nothing was deleted.
+  const char* file = "";
 };
 
 // Every file operation from the Y on, by kind and count, and what its
 // failure must leave.
 const std::vector<Step> kSteps{
-    {FileOp::open, 1, "open del.dat", Outcome::notDeleted},
-    {FileOp::readAt, 1, "read del.dat", Outcome::notDeleted},
-    {FileOp::size, 1, "count the records", Outcome::notDeleted},
-    {FileOp::readAt, 2, "read record 1", Outcome::notDeleted},
-    {FileOp::readAt, 3, "read record 2", Outcome::notDeleted},
-    {FileOp::readAt, 4, "read record 3", Outcome::notDeleted},
-    {FileOp::readAt, 5, "read record 4", Outcome::notDeleted},
-    {FileOp::readAt, 6, "read record 5", Outcome::notDeleted},
-    {FileOp::open, 2, "create trucknum.bak", Outcome::notDeleted},
-    {FileOp::writeAt, 1, "write trucknum.bak", Outcome::notDeleted},
-    {FileOp::sync, 1, "sync trucknum.bak", Outcome::notDeleted},
-    {FileOp::rename, 1, "put del.dat aside", Outcome::notDeleted},
-    {FileOp::syncFolder, 1, "make that durable", Outcome::notDeleted},
-    {FileOp::rename, 2, "trucknum.bak in place of trucknum.dat", Outcome::notDeleted},
+    {FileOp::size, 1, "check that the file still has the records counted", Outcome::notDeleted, "trucknum.dat"},
+    {FileOp::size, 2, "count the records", Outcome::notDeleted, "trucknum.dat"},
+    {FileOp::open, 1, "open del.dat", Outcome::notDeleted, "del.dat"},
+    {FileOp::readAt, 1, "read del.dat", Outcome::notDeleted, "del.dat"},
+    {FileOp::readAt, 2, "read on to the end of del.dat", Outcome::notDeleted, "del.dat"},
+    {FileOp::readAt, 3, "read the records", Outcome::notDeleted, "trucknum.dat"},
+    {FileOp::size, 3, "the length of the file to rewrite", Outcome::notDeleted, "trucknum.dat"},
+    {FileOp::open, 2, "create trucknum.bak", Outcome::notDeleted, "trucknum.bak"},
+    {FileOp::writeAt, 1, "write trucknum.bak", Outcome::notDeleted, "trucknum.bak"},
+    {FileOp::sync, 1, "sync trucknum.bak", Outcome::notDeleted, "trucknum.bak"},
+    {FileOp::rename, 1, "put del.dat aside", Outcome::notDeleted, "del.dat"},
+    {FileOp::syncFolder, 1, "make that durable", Outcome::notDeleted, "del.dat"},
+    {FileOp::rename, 2, "trucknum.bak in place of trucknum.dat", Outcome::notDeleted, "trucknum.dat"},
     {FileOp::syncFolder, 2, "make the replacement durable", Outcome::unconfirmed},
+    {FileOp::exists, 1, "look for the set-aside list", Outcome::deleted},
     {FileOp::remove, 1, "remove the set-aside list", Outcome::deleted},
-    {FileOp::open, 3, "open trucknum.dat again", Outcome::deleted},
-    {FileOp::exists, 1, "look for del.dat at the end of the exit", Outcome::deleted},
+    {FileOp::exists, 2, "look for del.dat", Outcome::deleted},
+    {FileOp::syncFolder, 3, "make the removals durable", Outcome::deleted},
+    {FileOp::exists, 3, "look for del.dat at the end of the exit", Outcome::deleted},
 };
 
 constexpr FileOp kAllOps[] = {FileOp::open,   FileOp::readAt, FileOp::writeAt, FileOp::truncate,
@@ -109,7 +112,8 @@ TEST(PurgeFaultTest, FailureAtEachStepLeavesTheOldFileOrTheNewOneAndSaysWhich) {
     switch (step.outcome) {
       case Outcome::notDeleted:
         ASSERT_FALSE(run.program.ended());
-        EXPECT_EQ(run.program.row(3), centred("Marked trucks were NOT deleted: Disk full (press any key)"));
+        EXPECT_EQ(run.program.row(3), centred(std::string("Marked trucks were NOT deleted: ") + step.file +
+                                              ": Disk full (press any key)"));
         EXPECT_TRUE(inColours(run.program, 3, 12, 57, optionBarColours()));
         expectUnchanged(run);
         break;
@@ -169,7 +173,9 @@ TEST(PurgeFaultTest, MarksOfAFailedPurgeAreOfferedAgainAtTheNextExit) {
   EXPECT_FALSE(run.folder.exists("del.dat"));
 }
 
-// When the list cannot even be put back, the marks are lost, never the data.
+// When the list cannot even be put back, the work file stays beside it: at
+// the next start that says the purge never happened, and the marks come
+// back. Nothing is purged by mistake, nor lost.
 TEST(PurgeFaultTest, ReplacementAndPuttingTheListBackBothFailing) {
   FaultRun run;
   run.ask();
@@ -178,18 +184,23 @@ TEST(PurgeFaultTest, ReplacementAndPuttingTheListBackBothFailing) {
   run.program.press("y");
   ASSERT_EQ(run.program.files().faultsRaised(), 2);
   ASSERT_FALSE(run.program.ended());
-  EXPECT_EQ(run.program.row(3), centred("Marked trucks were NOT deleted: Device I/O error (press any key)"));
+  EXPECT_EQ(run.program.row(3),
+            centred("Marked trucks were NOT deleted: trucknum.dat: Device I/O error (press any key)"));
   EXPECT_EQ(run.folder.readFile("trucknum.dat"), kBefore);
-  EXPECT_FALSE(run.folder.exists("trucknum.bak"));
+  EXPECT_EQ(run.folder.readFile("del.bak"), kList);
+  EXPECT_TRUE(run.folder.exists("trucknum.bak"));
   run.program.press("n");
   ASSERT_TRUE(run.program.ended());
   EXPECT_EQ(run.folder.readFile("trucknum.dat"), kBefore);
-  // The next exit asks nothing, and so purges nothing by mistake.
   FakePrinter printer;
   ProgramHarness again(run.folder.path(), printer);
   again.press("5<Enter>");
+  ASSERT_TRUE(showsQuestion(again)) << "the marks are back";
+  EXPECT_FALSE(run.folder.exists("trucknum.bak"));
+  EXPECT_FALSE(run.folder.exists("del.bak"));
+  again.press("y");
   ASSERT_TRUE(again.ended());
-  EXPECT_EQ(run.folder.readFile("trucknum.dat"), kBefore);
+  EXPECT_EQ(run.folder.readFile("trucknum.dat"), kAfter);
 }
 
 }  // namespace

@@ -106,7 +106,6 @@ TEST_F(FormTest, DrawsInTheColoursOfConfigDatAndRefreshesTheCallersScheme) {
   // White on red frame, yellow on green key line.
   const std::string config{"\x04\x00\x0f\x00\x00\x00\x03\x00\x0e\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00", 20};
   folder.writeFile("config.dat", config);
-  session.colourFile.reopen();
   drawAnalysisForm(session);
   EXPECT_EQ(session.scheme.background, 4);
   EXPECT_EQ(session.scheme.optionBarForeground, 14);

@@ -296,9 +296,9 @@ TEST(LookUpSaveFailure, ShowsTheErrorKeepsTheFileAndLetsTheUserTryAgain) {
     bool leaves;  // F10 rather than F8
   };
   const Case cases[] = {
-      {"disk full on F10", 61, "Save failed: Disk full (press any key)", "<F10>", true},
-      {"write protected on F8", 70, "Save failed: Permission denied (press any key)", "<F8>", false},
-      {"device error on F10", 57, "Save failed: Device I/O error (press any key)", "<F10>", true},
+      {"disk full on F10", 61, "Save failed: trucknum.dat: Disk full (press any key)", "<F10>", true},
+      {"write protected on F8", 70, "Save failed: trucknum.dat: Permission denied (press any key)", "<F8>", false},
+      {"device error on F10", 57, "Save failed: trucknum.dat: Device I/O error (press any key)", "<F10>", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

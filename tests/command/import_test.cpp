@@ -8,6 +8,7 @@
 #include "command/run_lodewise.h"
 #include "command/small_fleet.h"
 #include "data/posix_file_system.h"
+#include "data/run_files.h"
 #include "harness/temp_folder.h"
 
 namespace lodewise::testing {
@@ -210,12 +211,13 @@ TEST(Import, RefusedWhileTheProgramHoldsTheFolder) {
   TempFolder folder;
   writeSmallFleet(folder);
   folder.writeFile("new.csv", header(goodExport()) + rowNumbered(goodExport(), "N1"));
-  // The lock a running copy of the full-screen program holds.
+  // The locks a running copy of the full-screen program holds.
   PosixFileSystem running(folder.path());
-  ASSERT_TRUE(running.lockFolder());
+  RunFiles held = RunFiles::take(running);
+  ASSERT_EQ(held.claim, RunFiles::Claim::taken);
   const ProcessResult result = runLodewise({"-C", folder.path(), "import", folder.pathOf("new.csv")});
   EXPECT_EQ(result.status, 3);
-  EXPECT_EQ(result.err, "lodewise is already running in this folder; only one copy can use its files at a time\n");
+  EXPECT_EQ(result.err, std::string{kFilesInUseMessage} + "\n");
   EXPECT_EQ(folder.readFile("trucknum.dat"), smallFleetBytes());
   // Readers are not held up.
   EXPECT_EQ(runLodewise({"-C", folder.path(), "export"}).status, 0);

@@ -192,18 +192,12 @@ TEST_F(ColourFileTest, FailedWriteLeavesTheFileAsItWas) {
   }
 }
 
-TEST_F(ColourFileTest, CloseAndReopen) {
+TEST_F(ColourFileTest, ClosedFileRaises52) {
   ColourFile file(files);
   file.close();
   ColourScheme scheme;
   EXPECT_EQ(errorRaisedBy([&] { file.readColourScheme(scheme); }), err::badFileNameOrNumber);
   EXPECT_EQ(errorRaisedBy([&] { file.writeColourScheme(scheme); }), err::badFileNameOrNumber);
-  // Restored from a backup while closed; the reopened file shows it.
-  folder.writeFile("config.dat", colourBytes({4, 14}));
-  file.reopen();
-  file.readColourScheme(scheme);
-  EXPECT_EQ(scheme.background, 4);
-  EXPECT_EQ(scheme.foreground, 14);
 }
 
 TEST_F(ColourFileTest, WriteProtectedFileStillGivesItsColours) {

@@ -13,18 +13,18 @@ namespace {
 
 TEST(FolderLockTest, SecondHolderIsRefusedUntilTheFirstLetsGo) {
   TempFolder folder;
+  PosixFileSystem files(folder.path());
   {
-    PosixFileSystem first(folder.path());
-    ASSERT_TRUE(first.lockFolder());
-    EXPECT_TRUE(first.lockFolder()) << "taking it again in the same copy is harmless";
-    PosixFileSystem second(folder.path());
-    EXPECT_FALSE(second.lockFolder());
-    TempFolder other;
-    PosixFileSystem elsewhere(other.path());
-    EXPECT_TRUE(elsewhere.lockFolder()) << "another folder is free";
+    const auto first = files.lockFolder();
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(files.lockFolder()) << "a second run over the same files object is a second copy too";
+    PosixFileSystem other(folder.path());
+    EXPECT_FALSE(other.lockFolder());
+    TempFolder elsewhere;
+    PosixFileSystem free(elsewhere.path());
+    EXPECT_TRUE(free.lockFolder()) << "another folder is free";
   }
-  PosixFileSystem later(folder.path());
-  EXPECT_TRUE(later.lockFolder());
+  EXPECT_TRUE(files.lockFolder()) << "given up with the lock";
 }
 
 TEST(FolderLockTest, TheLockDiesWithItsProcess) {
@@ -35,7 +35,8 @@ TEST(FolderLockTest, TheLockDiesWithItsProcess) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     PosixFileSystem holder(folder.path());
-    const char answer = holder.lockFolder() ? 'y' : 'n';
+    const auto lock = holder.lockFolder();
+    const char answer = lock ? 'y' : 'n';
     if (write(ready[1], &answer, 1) != 1) _exit(2);
     pause();
     _exit(0);

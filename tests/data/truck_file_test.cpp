@@ -146,10 +146,10 @@ TEST_F(TruckFileTest, FailedSaveLeavesTheFileAsItWas) {
 }
 
 TEST_F(TruckFileTest, FailingEachStepOfASaveInTurnLeavesTheFileAsItWas) {
-  // An append works on the file itself; a rewrite in place through a work
-  // file and a rename. Every step of either, on any file, is failed in turn.
-  const FileOp steps[] = {FileOp::open,   FileOp::size,   FileOp::readAt,    FileOp::writeAt,
-                          FileOp::sync,   FileOp::rename, FileOp::syncFolder};
+  // An append and a rewrite in place both work on the file itself under its
+  // journal. Every step of either, on any file, is failed in turn.
+  const FileOp steps[] = {FileOp::open, FileOp::size,   FileOp::readAt, FileOp::writeAt,    FileOp::truncate,
+                          FileOp::sync, FileOp::rename, FileOp::remove, FileOp::syncFolder, FileOp::exists};
   for (const int recordNumber : {3, 1}) {
     // Learn the steps of a save that succeeds, and what it leaves.
     folder.writeFile("trucknum.dat", twoRecords());
@@ -162,8 +162,9 @@ TEST_F(TruckFileTest, FailingEachStepOfASaveInTurnLeavesTheFileAsItWas) {
       for (const auto op : steps) stepsTaken[op] = files.count(op);
       after = folder.readFile("trucknum.dat");
     }
-    ASSERT_GE(stepsTaken[FileOp::writeAt], 1);
-    ASSERT_GE(stepsTaken[FileOp::sync], 1);
+    ASSERT_GE(stepsTaken[FileOp::writeAt], 2) << "the journal, then the record";
+    ASSERT_GE(stepsTaken[FileOp::sync], 2);
+    ASSERT_EQ(stepsTaken[FileOp::remove], 1) << "the journal goes when the record is in place";
     for (const auto op : steps) {
       for (int nth = 1; nth <= stepsTaken[op]; ++nth) {
         folder.writeFile("trucknum.dat", twoRecords());
@@ -173,16 +174,12 @@ TEST_F(TruckFileTest, FailingEachStepOfASaveInTurnLeavesTheFileAsItWas) {
         files.clearFaults();
         const std::string where = std::string(fileOpName(op)) + " #" + std::to_string(nth) + " of record " +
                                   std::to_string(recordNumber);
-        EXPECT_EQ(raised, err::diskFull) << where;
-        const std::string left = folder.readFile("trucknum.dat");
-        // Once the rename has put the new file in place, only making the
-        // folder durable and opening the new file can still fail: the file
-        // is then the new one, whole.
-        const bool afterTheRename = op == FileOp::syncFolder || (op == FileOp::open && nth == 2);
-        if (afterTheRename)
-          EXPECT_TRUE(left == twoRecords() || left == after) << where;
-        else
-          EXPECT_EQ(left, twoRecords()) << where;
+        // Once the journal is gone the save is made; that the folder could
+        // not confirm it at once does not undo it.
+        const bool afterTheCommit = op == FileOp::syncFolder && nth == stepsTaken[op];
+        EXPECT_EQ(raised, afterTheCommit ? 0 : err::diskFull) << where;
+        EXPECT_EQ(folder.readFile("trucknum.dat"), afterTheCommit ? after : twoRecords()) << where;
+        EXPECT_FALSE(folder.exists("trucknum.dat-journal")) << where;
       }
     }
   }
@@ -196,17 +193,12 @@ TEST_F(TruckFileTest, TheFirstErrorIsReportedWhenPuttingBackFailsToo) {
   EXPECT_EQ(errorRaisedBy([&] { file.writeTruckRecord(distinctRecord("NEW"), 3); }), err::diskFull);
 }
 
-TEST_F(TruckFileTest, ClosedFileRaises52UntilReopened) {
+TEST_F(TruckFileTest, ClosedFileRaises52) {
   folder.writeFile("trucknum.dat", twoRecords());
   TruckFile file(files);
   file.close();
   EXPECT_EQ(errorRaisedBy([&] { file.countTruckRecords(); }), err::badFileNameOrNumber);
   EXPECT_EQ(errorRaisedBy([&] { file.readTruckRecord(1); }), err::badFileNameOrNumber);
-  // Replaced while closed (as a purge does); the reopened file is the new one.
-  folder.writeFile("trucknum.dat", distinctRecord("ONLY").encode());
-  file.reopen();
-  EXPECT_EQ(file.countTruckRecords(), 1);
-  EXPECT_EQ(file.readTruckRecord(1).truckNumber, "ONLY");
 }
 
 TEST_F(TruckFileTest, FileThatMayNotBeWrittenIsOpenedForReading) {

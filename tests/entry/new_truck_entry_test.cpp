@@ -335,9 +335,9 @@ TEST(FailedSave, ShowsTheErrorChangesNothingAndCanBeTriedAgain) {
     int error;
     const char* message;
   } cases[] = {
-      {FileOp::writeAt, 61, "Save failed: Disk full (press any key)"},
-      {FileOp::sync, 61, "Save failed: Disk full (press any key)"},
-      {FileOp::writeAt, 70, "Save failed: Permission denied (press any key)"},
+      {FileOp::writeAt, 61, "Save failed: trucknum.dat: Disk full (press any key)"},
+      {FileOp::sync, 61, "Save failed: trucknum.dat: Disk full (press any key)"},
+      {FileOp::writeAt, 70, "Save failed: trucknum.dat: Permission denied (press any key)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);

@@ -49,14 +49,6 @@ std::string describe(const std::optional<std::string>& bytes) {
   return text.str();
 }
 
-// The files the user's data lives in, as opposed to the work files of a visit.
-Folder dataFiles(const Folder& files) {
-  Folder kept;
-  for (const auto& [name, bytes] : files)
-    if (name == "trucknum.dat" || name == "config.dat" || name == "del.dat") kept.emplace(name, bytes);
-  return kept;
-}
-
 std::vector<SavingPath> pathsOver(const std::vector<std::string>& numbers) {
   // T100 is record 2 in every truck file used here.
   const std::string trucks = truckFileOf(numbers);
@@ -95,7 +87,8 @@ std::vector<SavingPath> pathsOver(const std::vector<std::string>& numbers) {
       path("ColourPrompt", standard, "3<Enter>2", "<Enter>"),
       path("ColourAccepted", standard, "3<Enter>2<Enter>w", "<Enter>", "<Enter>w<Enter>", "config.dat"),
       path("ColourF10", standard, colourChanged, "<F10>"),
-      path("ColourF9", standard, colourChanged, "<F9>", "<F9>", "config.dat"),
+      // F9 leaves the screen whatever happens: a restore that fails is only told.
+      path("ColourF9", standard, colourChanged, "<F9>"),
       path("Marking", marked, "4<Enter>T100", "<Enter>", "T100<Enter>", "del.dat"),
       path("FirstMarking", standard, "4<Enter>T100", "<Enter>", "T100<Enter>", "del.dat"),
       path("Purge", toPurge, "5<Enter>", "Y"),
@@ -105,6 +98,14 @@ std::vector<SavingPath> pathsOver(const std::vector<std::string>& numbers) {
 }
 
 }  // namespace
+
+// The files the user's data lives in, as opposed to the work files of a visit.
+Folder dataFiles(const Folder& files) {
+  Folder kept;
+  for (const auto& [name, bytes] : files)
+    if (name == "trucknum.dat" || name == "config.dat" || name == "del.dat") kept.emplace(name, bytes);
+  return kept;
+}
 
 std::unique_ptr<File> NameLog::open(std::string_view name, OpenMode mode) {
   names_.emplace(name);
@@ -276,8 +277,21 @@ bool onlyReads(const Reference& reference, FileOp op, const std::string& name, i
   }
 }
 
+Folder afterNextStart(const std::string& folder) {
+  FakePrinter printer;
+  {
+    ProgramHarness program(folder, printer);
+    program.start();
+  }
+  return readFolder(folder);
+}
+
 Told expectHonestOutcome(ProgramRun& run, const SavingPath& path, const Reference& reference,
-                         std::string_view errorText, const std::function<void()>& liftFault, bool mayEnd) {
+                         std::string_view errorText, const std::function<void()>& liftFault, bool mayEnd,
+                         bool filesAtNextStart) {
+  const auto expectWhole = [&](const Folder& before, const Folder& after, const Folder& now) {
+    if (!filesAtNextStart) testing::expectWhole(before, after, now);
+  };
   const Snapshot now = run.snapshot();
   expectWhole(reference.before, reference.after.files, now.files);
   if (now.screen == reference.after.screen) {

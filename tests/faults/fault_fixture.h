@@ -35,6 +35,8 @@ namespace lodewise::testing {
 
 // The regular files of a folder, by name.
 using Folder = std::map<std::string, std::string>;
+// The files the user's data lives in, as opposed to work files.
+Folder dataFiles(const Folder& files);
 
 Folder readFolder(const std::string& path);
 void writeFolder(const std::string& path, const Folder& files);
@@ -96,7 +98,13 @@ class NameLog : public FileSystem {
   void remove(std::string_view name) override;
   void rename(std::string_view from, std::string_view to) override;
   void syncFolder() override { inner_.syncFolder(); }
-  bool lockFolder() override { return inner_.lockFolder(); }
+  void syncFolderOf(std::string_view name) override { inner_.syncFolderOf(name); }
+  std::unique_ptr<FolderLock> lockFolder() override { return inner_.lockFolder(); }
+  std::string resolve(std::string_view name) override { return inner_.resolve(name); }
+  std::optional<FileStatus> statusOf(std::string_view name) override { return inner_.statusOf(name); }
+  std::vector<std::string> namesStartingWith(std::string_view prefix, std::string_view near) override {
+    return inner_.namesStartingWith(prefix, near);
+  }
   const std::set<std::string>& names() const { return names_; }
 
  private:
@@ -156,10 +164,17 @@ Reference referenceRun(const SavingPath& path);
 // 0), and, when the path says how and `liftFault` is given, lifts the fault
 // and saves again. Returns how the user learnt of the fault.
 // When `mayEnd`, the fatal report naming the error is accepted as well.
+// With `filesAtNextStart`, the files are left to be checked after the next
+// start instead (a save in place whose old bytes could not be written back
+// is undone there, from its journal).
 enum class Told { nothingWasWrong, onTheScreen, byTheFatalReport };
 Told expectHonestOutcome(ProgramRun& run, const SavingPath& path, const Reference& reference,
                          std::string_view errorText, const std::function<void()>& liftFault = {},
-                         bool mayEnd = false);
+                         bool mayEnd = false, bool filesAtNextStart = false);
+
+// The folder's files once a new run has started on it (and ended again at
+// its main menu): what a crash or a failed save left is finished or undone.
+Folder afterNextStart(const std::string& folder);
 
 // Each file as before or as after; scratch files are left out.
 void expectWhole(const Folder& before, const Folder& after, const Folder& now);

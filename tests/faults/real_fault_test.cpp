@@ -240,7 +240,8 @@ TEST_P(ImmutableFolderTest, ASaveIntoAnImmutableFolderIsNamedAndChangesNothing) 
 INSTANTIATE_TEST_SUITE_P(EverySave, ImmutableFolderTest, ::testing::ValuesIn(savingPaths()), testName);
 
 // The program started on a file system mounted read-only: it opens its
-// record files for reading only, and every save is refused. Only the paths
+// record files for reading only, and every save is refused as
+// write-protected, marks included (the purge could not act on them). Only the paths
 // that write nothing before their saving key.
 class ReadOnlyMountTest : public ::testing::TestWithParam<SavingPath> {};
 
@@ -260,7 +261,7 @@ TEST_P(ReadOnlyMountTest, ASaveOnAReadOnlyMountIsNamedAndTheProgramGoesOn) {
     ASSERT_EQ(run.snapshot().files, reference.before);
     run.press(path.savingKey);
     EXPECT_EQ(run.snapshot().files, reference.before);
-    report(path, "a read-only mount", expectHonestOutcome(run, path, reference, "Permission denied"));
+    report(path, "a read-only mount", expectHonestOutcome(run, path, reference, "write-protected"));
   }
 }
 

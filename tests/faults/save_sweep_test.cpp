@@ -91,7 +91,8 @@ TEST_P(SaveSweep, EachFailingOperationIsNamedAndLeavesEveryFileWhole) {
 // A disk that fills up in the middle of a write and then takes nothing
 // more: the first write to each file writes part of its bytes and fails,
 // and so does every write after it, those that would put the old bytes back
-// included.
+// included. A file changed in place is then torn until its journal puts it
+// back: the files must be whole once the next run has started.
 TEST_P(SaveSweep, AWriteCutShortWithNoWriteAfterItLeavesEveryFileWhole) {
   const SavingPath& path = GetParam();
   const Reference reference = referenceRun(path);
@@ -101,6 +102,7 @@ TEST_P(SaveSweep, AWriteCutShortWithNoWriteAfterItLeavesEveryFileWhole) {
     for (const std::size_t first : {std::size_t{1}, std::size_t{60}}) {
       SCOPED_TRACE("first write on " + name + " cut after " + std::to_string(first) + " bytes, then none");
       TempFolder folder;
+      {
       ProgramRun run(folder.path(), path.files);
       run.press(path.toSavingKey);
       Fault cut;
@@ -116,7 +118,11 @@ TEST_P(SaveSweep, AWriteCutShortWithNoWriteAfterItLeavesEveryFileWhole) {
       run.files.fail(full);
       run.press(path.savingKey);
       ASSERT_GE(run.files.faultsRaised(), 1);
-      expectHonestOutcome(run, path, reference, "Disk full");
+      expectHonestOutcome(run, path, reference, "Disk full", {}, false, true);
+      }
+      const Folder restarted = afterNextStart(folder.path());
+      expectWhole(dataFiles(reference.before), dataFiles(reference.after.files), dataFiles(restarted));
+      for (const auto& entry : restarted) EXPECT_FALSE(entry.first.ends_with("-journal")) << entry.first << " left";
     }
   }
 }

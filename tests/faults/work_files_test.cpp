@@ -7,15 +7,17 @@
 namespace lodewise::testing {
 namespace {
 
-// Stale work files whose content would do harm if it were ever used: a
-// mark for truck 1, other colours, a count at the limit, a truck file of
-// one other record.
+// Stale work files whose content would do harm if it were ever used: other
+// colours, a count at the limit, a truck file of one other record, journals
+// cut short. (A purge's work file beside its set-aside marks is no stale
+// file: it says the purge was cut short, and the marks come back.)
 Folder withStaleWorkFiles(Folder files) {
   const std::string otherTrucks = truckFileOf({"STALE"});
   ColourScheme other = defaultColourScheme();
   other.background = 4;
-  files["del.bak"] = "1\r\n";
   files["trucknum.bak"] = otherTrucks;
+  files["trucknum.dat-journal"] = "LODEWISE JRNL 1\n stale";
+  files["config.dat-journal"] = "stale";
   files["CONFIG.BAK"] = schemeBytes(other);
   files["count.dat"] = "11\r\n";
   for (const char* name : {".trucknum.dat.new", ".config.dat.new", ".count.dat.new", ".CONFIG.BAK.new",

@@ -59,6 +59,11 @@ class FaultyFile final : public File {
     owner_.check(FileOp::sync, name_);
     inner_->sync();
   }
+  FileStatus status() override { return inner_->status(); }
+  bool takeAttributesOf(const FileStatus& like) override { return inner_->takeAttributesOf(like); }
+  bool lockForRun() override { return inner_->lockForRun(); }
+  void lockData(DataLock kind) override { inner_->lockData(kind); }
+  void unlockData() override { inner_->unlockData(); }
 
  private:
   FaultyFileSystem& owner_;
@@ -141,6 +146,11 @@ void FaultyFileSystem::rename(std::string_view from, std::string_view to) {
 void FaultyFileSystem::syncFolder() {
   check(FileOp::syncFolder, {});
   inner_.syncFolder();
+}
+
+void FaultyFileSystem::syncFolderOf(std::string_view name) {
+  check(FileOp::syncFolder, {});
+  inner_.syncFolderOf(name);
 }
 
 }  // namespace lodewise::testing

@@ -62,6 +62,13 @@ class FaultyFileSystem : public FileSystem {
   void remove(std::string_view name) override;
   void rename(std::string_view from, std::string_view to) override;
   void syncFolder() override;
+  void syncFolderOf(std::string_view name) override;
+  std::unique_ptr<FolderLock> lockFolder() override { return inner_.lockFolder(); }
+  std::string resolve(std::string_view name) override { return inner_.resolve(name); }
+  std::optional<FileStatus> statusOf(std::string_view name) override { return inner_.statusOf(name); }
+  std::vector<std::string> namesStartingWith(std::string_view prefix, std::string_view near) override {
+    return inner_.namesStartingWith(prefix, near);
+  }
 
  private:
   friend class FaultyFile;

@@ -6,8 +6,11 @@
 # at once, wherever it is), or SIGKILL. Afterwards every file must be whole:
 # trucknum.dat, config.dat and del.dat byte for byte as before the key or as
 # a run without a signal leaves them, so never a part of a record, of the
-# colour record or of a line. The paths run side by side, each in a tmux
-# server of its own.
+# colour record or of a line. A signal that ends the run on the colour
+# screen takes the visit's work files (count.dat, CONFIG.BAK) with it. After
+# every run, the next start finishes or undoes what was cut short: the files
+# are still before or after, and no work file of any kind is left. The paths
+# run side by side, each in a tmux server of its own.
 #
 # Usage: signal_files_test.sh [path/to/lodewise]   (default: $LODEWISE_BINARY)
 # Exits 77 (skipped) when tmux or python3 is not installed.
@@ -263,8 +266,9 @@ signal_run() {
   fi
   if [[ $signal != KILL ]]; then lw_terminal_restored || { lw_fail "$path, $what: terminal not restored"; return 1; }; fi
   check_files "$path" "$what" || return 1
-  # One signal never cuts a save short: the save that had begun is finished.
-  if [[ -n $slow && $times == 1 ]] &&
+    # One signal never cuts a save short: the save that had begun is finished
+  # (the count of the colour prompts is no save: it goes with the visit).
+  if [[ -n $slow && $times == 1 && ${MAIN_FILE[$path]} != count.dat ]] &&
     ! same_file "$LW_FOLDER/${MAIN_FILE[$path]}" "$REFERENCE/$path/after/${MAIN_FILE[$path]}"; then
     lw_fail "$path, $what: the save that had begun was not finished"
     return 1
@@ -275,11 +279,33 @@ signal_run() {
     UNSAVED[$path]=$((${UNSAVED[$path]:-0} + 1))
   fi
   local f
-  for f in CONFIG.BAK count.dat trucknum.bak del.bak "$LW_FOLDER"/.*.new; do
-    f=$(basename "$f")
-    [[ -e $LW_FOLDER/$f ]] && LEFT_BEHIND[$f]=1
-  done
+  for f in $(work_files); do LEFT_BEHIND[$f]=1; done
+  # (A second signal, like SIGKILL, ends the process there and then: the next start removes them.)
+  if [[ $signal != KILL && $times == 1 && $path == colour-* ]]; then
+    for f in count.dat CONFIG.BAK; do
+      [[ -e $LW_FOLDER/$f ]] && { lw_fail "$path, $what: $f left by a run a signal ended"; return 1; }
+    done
+  fi
+  # The next start puts right what the run left.
+  lw_start || return 1
+  lw_wait_for "MAIN MENU" || return 1
+  check_files "$path" "$what, then a new start" || return 1
+  local left
+  left=$(work_files)
+  [[ -z $left ]] || { lw_fail "$path, $what: the next start left $left"; return 1; }
+  kill -s TERM "$(lw_pid)" 2>/dev/null
+  lw_wait_exit 10 || return 1
   lw_kill
+}
+
+# The work files in the folder: the colour screen's, the purge's, journals,
+# the work files of whole-file writes.
+work_files() {
+  local f
+  for f in CONFIG.BAK count.dat trucknum.bak del.bak trucknum.dat-journal config.dat-journal "$LW_FOLDER"/.*.new; do
+    f=$(basename "$f")
+    [[ -e $LW_FOLDER/$f ]] && echo "$f"
+  done
 }
 
 make_fixture || { lw_fail "could not write the fixture"; exit 1; }

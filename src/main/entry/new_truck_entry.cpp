@@ -124,7 +124,6 @@ bool saveNewTruck(Session& session) {
     showSaveFailure(session, error);
     return false;
   }
-  session.truckFile.reopen();
   session.recordCount = recordNumber;
   session.index.addTruckIndexEntry(session.work, recordNumber);
   return true;

@@ -34,12 +34,12 @@ bool askToDelete(Session& session) {
 
 // A message on the question's row, centred, that waits for a key: the
 // program is about to end and the user must not miss it.
-void showUntilKey(Session& session, std::string_view lead, int errorNumber) {
+void showUntilKey(Session& session, std::string_view lead, const ProgramError& error) {
   constexpr std::string_view kPressAnyKey = " (press any key)";
-  const std::size_t room = Screen::kColumns - lead.size() - kPressAnyKey.size();
-  std::string text{errorText(errorNumber)};
-  text.resize(std::min(text.size(), room));
-  const std::string message = std::string{lead} + text + std::string{kPressAnyKey};
+  // The words for the key give way to the cause when both do not fit.
+  std::string message = std::string{lead} + error.message();
+  if (message.size() + kPressAnyKey.size() <= Screen::kColumns) message += kPressAnyKey;
+  message.resize(std::min<std::size_t>(message.size(), Screen::kColumns));
   Console& console = session.console;
   console.setColours(0, 0);
   session.blanksAt(kQuestionRow, 1, Screen::kColumns);
@@ -61,11 +61,11 @@ bool purge(Session& session) {
   try {
     result = purgeMarkedRecords(session);
   } catch (const ProgramError& error) {
-    showUntilKey(session, "Marked trucks were NOT deleted: ", error.number());
+    showUntilKey(session, "Marked trucks were NOT deleted: ", error);
     return false;
   }
   if (result.unconfirmedError != 0)
-    showUntilKey(session, "Trucks deleted, but the disk reported: ", result.unconfirmedError);
+    showUntilKey(session, "Trucks deleted, but the disk reported: ", ProgramError(result.unconfirmedError));
   return true;
 }
 
