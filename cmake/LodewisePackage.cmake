@@ -48,7 +48,10 @@ For every truck it keeps 26 operating figures (miles, fuel, per-mile,
 weekly, monthly and yearly expenses, and the rates and volumes that bring
 in revenue) and computes the annual analysis: variable and fixed expenses,
 revenue, cost per mile and per month, and net pre-tax earnings. A truck's
-analysis prints through CUPS.")
+analysis prints through CUPS. From the shell, its commands give the whole
+fleet's figures with each truck's break-even pay per loaded mile, work the
+fleet out with changed figures, print reports, and export the trucks as
+CSV or JSON and import them from CSV.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

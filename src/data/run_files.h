@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "console/error.h"
 #include "data/data_file.h"
@@ -35,6 +36,9 @@ struct RunFiles {
   std::optional<ProgramError> failure;
   std::unique_ptr<DataFile> trucks;
   std::unique_ptr<DataFile> colours;
+  // Handles that only read, which hold the run's locks on the data files
+  // that were there before the run (and so could be another copy's).
+  std::vector<std::unique_ptr<File>> held;
 };
 
 }  // namespace lodewise

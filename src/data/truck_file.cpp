@@ -21,12 +21,11 @@ int TruckFile::recordsInFile() {
   return static_cast<int>(records < kMost ? records : kMost);
 }
 
-void refuseOversizedTruckFile(DataFile& file) {
-  const std::uint64_t size = file.size();
+void refuseOversizedTruckFile(std::string_view name, std::uint64_t size) {
   constexpr int kMostRecords = TruckFile::kMostRecords;
   constexpr auto kMostBytes = static_cast<std::uint64_t>(kMostRecords) * TruckRecord::kSize;
   if (size < kMostBytes + TruckRecord::kSize) return;
-  raiseFileProblem(err::outOfMemory, file.name(),
+  raiseFileProblem(err::outOfMemory, name,
                    "too large to be a truck file (" + std::to_string(size) + " bytes; at most " +
                        std::to_string(kMostRecords) + " records of " + std::to_string(TruckRecord::kSize) + " bytes)");
 }

@@ -15,7 +15,7 @@ inline constexpr std::string_view kTruckFileName = "trucknum.dat";
 
 // Raises 7, naming the file and its length, when it holds more than
 // TruckFile::kMostRecords records: too large to be taken in memory.
-void refuseOversizedTruckFile(DataFile& file);
+void refuseOversizedTruckFile(std::string_view name, std::uint64_t size);
 
 class TruckFile {
  public:
@@ -33,7 +33,7 @@ class TruckFile {
   explicit TruckFile(std::unique_ptr<DataFile> file);
 
   // See refuseOversizedTruckFile.
-  void refuseOversized() { refuseOversizedTruckFile(*file_); }
+  void refuseOversized() { refuseOversizedTruckFile(name(), file_->size()); }
 
   // Whole records in the file; a trailing part of a record is not counted.
   // The count the program works with from then on: a save finds the file

@@ -18,6 +18,7 @@
 #include <exception>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -146,13 +147,32 @@ void releaseProcessState() {
   gWakeRead = gWakeWrite = -1;
 }
 
-void appendReset(const char* capability) {
-  const char* text = ::tigetstr(capability);
-  if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return;
+// A string capability of the terminal, or nullptr when it has none.
+const char* stringCapability(const char* name) {
+  const char* text = ::tigetstr(name);
+  return text == nullptr || text == reinterpret_cast<const char*>(-1) ? nullptr : text;
+}
+
+void appendResetText(const char* text) {
+  if (text == nullptr) return;
   const std::size_t length = std::strlen(text);
   if (gResetLength + length > gReset.size()) return;
   std::memcpy(gReset.data() + gResetLength, text, length);
   gResetLength += length;
+}
+
+void appendReset(const char* capability) { appendResetText(stringCapability(capability)); }
+
+// The cursor styles of the terminal's own shape control (DECSCUSR, which
+// terminfo names Ss): the text-mode cursor blinks, as these do.
+constexpr int kBlinkingBlock = 1;
+constexpr int kBlinkingUnderline = 3;
+
+// What gives the terminal its own cursor style back: terminfo's Se, or
+// style 0 of the shape control.
+std::string cursorStyleReset(const char* control) {
+  if (const char* reset = stringCapability("Se")) return reset;
+  return ::tiparm(control, 0);
 }
 
 Millis now() {
@@ -232,6 +252,12 @@ struct NcursesTerminal::Impl {
   bool stdscrHoldsFrame = false;  // false after the notice or before the first frame
   bool tooSmall = false;
   int cursorMode = -1;  // the last curs_set value
+  // The terminal's own control of the cursor's shape (terminfo's Ss), where
+  // it has one, and the style last set with it (-1: the terminal's own).
+  // Without it the terminal's cursor is kept as the user has it.
+  const char* cursorStyleControl = nullptr;
+  std::string cursorStyleBack;
+  int cursorStyle = -1;
 
   KeyDecoder decoder;
 
@@ -295,11 +321,48 @@ struct NcursesTerminal::Impl {
     cursorMode = mode;
   }
 
+  // Sent straight to the terminal once ncurses has written the frame (its
+  // output is flushed at the end of each update), so it goes out in order.
+  void writeToTerminal(const char* text) {
+    std::size_t done = 0;
+    const std::size_t length = std::strlen(text);
+    while (done < length) {
+      const ssize_t n = ::write(STDOUT_FILENO, text + done, length - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      done += static_cast<std::size_t>(n);
+    }
+  }
+
+  void setCursorStyle(int style) {
+    if (style == cursorStyle) return;
+    writeToTerminal(::tiparm(cursorStyleControl, style));
+    cursorStyle = style;
+  }
+
   void placeCursor() {
     wmove(stdscr, cursorRow - 1, std::min(cursorColumn, Screen::kColumns) - 1);
     // A cursor starting high in the cell is a block; the usual one, starting
-    // at line 6 or 7 of 8, is the terminal's normal (underline) cursor.
-    setCursorMode(!shape.visible ? 0 : shape.startLine >= 6 ? 1 : 2);
+    // at line 6 or 7 of 8, is an underline: the answer field's. A terminal
+    // that can set the shape is told it; on one that cannot, the underline
+    // is its normal cursor and the block its very visible one.
+    const bool underline = shape.startLine >= 6;
+    const bool styled = cursorStyleControl != nullptr;
+    setCursorMode(!shape.visible ? 0 : underline || styled ? 1 : 2);
+  }
+
+  // After the frame is out: the shape of a visible cursor, on a terminal
+  // that can set it.
+  void styleCursor() {
+    if (cursorStyleControl == nullptr || !shape.visible || tooSmall) return;
+    setCursorStyle(shape.startLine >= 6 ? kBlinkingUnderline : kBlinkingBlock);
+  }
+
+  // Gives the terminal its own cursor style back.
+  void resetCursorStyle() {
+    if (cursorStyle == -1) return;
+    writeToTerminal(cursorStyleBack.c_str());
+    cursorStyle = -1;
   }
 
   void drawWholeFrame() {
@@ -365,6 +428,7 @@ struct NcursesTerminal::Impl {
         placeCursor();
       }
       show();
+      styleCursor();
     }
   }
 
@@ -438,6 +502,12 @@ NcursesTerminal::NcursesTerminal() {
   gResetLength = 0;
   appendReset("sgr0");
   appendReset("cnorm");
+  impl->cursorStyleControl = stringCapability("Ss");
+  if (impl->cursorStyleControl != nullptr) {
+    // A crash or a signal puts the terminal's own cursor style back too.
+    impl->cursorStyleBack = cursorStyleReset(impl->cursorStyleControl);
+    appendResetText(impl->cursorStyleBack.c_str());
+  }
   appendReset("rmcup");
   gActive = 1;
   gInstance = true;
@@ -490,6 +560,7 @@ NcursesTerminal::NcursesTerminal() {
 NcursesTerminal::~NcursesTerminal() {
   if (!impl_) return;
   endwin();
+  impl_->resetCursorStyle();
   delscreen(impl_->terminal);
   ::tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
   gActive = 0;
@@ -526,6 +597,7 @@ void NcursesTerminal::present(const Screen& screen) {
   if (!anything && !cursorMoved) return;
   t.placeCursor();
   t.show();
+  t.styleCursor();
 }
 
 std::string NcursesTerminal::readKey(bool wait) {

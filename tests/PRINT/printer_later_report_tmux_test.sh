@@ -77,15 +77,6 @@ wait_until() {  # wait_until WHAT COMMAND...
   done
 }
 
-write_truck_file() {
-  python3 - "$LW_FOLDER/trucknum.dat" <<'PY'
-import struct, sys
-figures = [1.1, 0.5, 40000, 2000, 5, 1.25, 0, 0.1, 0.05, 0, 100, 0, 0, 50, 10,
-           1000, 500, 1200, 550, 100, 20, 1600, 400, 3000, 0.1, 0, 26000]
-open(sys.argv[1], "wb").write(b"T100      " + struct.pack("<27f", *figures))
-PY
-}
-
 readonly off_line="Printer is not turned on or is not online (press any key to continue)"
 
 scan_code_stays_with_its_report() {
@@ -97,7 +88,7 @@ scan_code_stays_with_its_report() {
   local direct=$CUPS_SERVER
   export CUPS_SERVER="127.0.0.1:$(cat "$LW_STATE/relay-port")"
   admin() { CUPS_SERVER=$direct "$@"; }
-  write_truck_file || { lw_fail "could not write the truck file"; return 1; }
+  lw_write_worked_example || { lw_fail "could not write the truck file"; return 1; }
 
   lw_start || return 1
   lw_wait_for "MAIN MENU" || return 1

@@ -56,16 +56,6 @@ wait_for_connections() {
   done
 }
 
-# The worked example T100 as the one record of trucknum.dat.
-write_truck_file() {
-  python3 - "$LW_FOLDER/trucknum.dat" <<'PY'
-import struct, sys
-figures = [1.1, 0.5, 40000, 2000, 5, 1.25, 0, 0.1, 0.05, 0, 100, 0, 0, 50, 10,
-           1000, 500, 1200, 550, 100, 20, 1600, 400, 3000, 0.1, 0, 26000]
-open(sys.argv[1], "wb").write(b"T100      " + struct.pack("<27f", *figures))
-PY
-}
-
 screen_lacks() {
   if lw_screen | grep -qF -- "$1"; then lw_fail "'$1' is still on the screen:"; lw_screen >&2; return 1; fi
 }
@@ -74,7 +64,7 @@ readonly timeout_message="Time out error. Is printer on? (press any key to conti
 
 retries_with_keys_typed_meanwhile() {
   start_silent_server || return 1
-  write_truck_file || { lw_fail "could not write the truck file"; return 1; }
+  lw_write_worked_example || { lw_fail "could not write the truck file"; return 1; }
   export CUPS_SERVER="127.0.0.1:$(cat "$LW_STATE/port")"
   export HOME="$LW_STATE"  # no lpoptions of the caller's
   unset PRINTER LPDEST

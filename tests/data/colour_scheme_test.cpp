@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "data_fixture.h"
+#include "harness/as_unprivileged_user.h"
 
 namespace lodewise::testing {
 namespace {
@@ -213,15 +214,17 @@ TEST_F(ColourFileTest, WriteProtectedFileStillGivesItsColours) {
 }
 
 TEST_F(ColourFileTest, RealWriteProtectedFile) {
-  if (runningAsRoot()) GTEST_SKIP() << "running as root: permission bits do not stop writes";
   folder.writeFile("config.dat", colourBytes({4, 14}));
   ASSERT_EQ(::chmod(folder.pathOf("config.dat").c_str(), 0444), 0);
-  ColourFile file(posix);
-  ColourScheme scheme;
-  file.readColourScheme(scheme);
-  EXPECT_EQ(scheme.foreground, 14);
-  EXPECT_EQ(errorRaisedBy([&] { file.writeColourScheme(classicScheme()); }), err::permissionDenied);
-  EXPECT_EQ(folder.readFile("config.dat"), colourBytes({4, 14}));
+  asUnprivilegedUser({&folder}, [&] {
+    ColourFile file(posix);
+    ColourScheme scheme;
+    file.readColourScheme(scheme);
+    EXPECT_EQ(scheme.foreground, 14);
+    EXPECT_EQ(errorRaisedBy([&] { file.writeColourScheme(classicScheme()); }), err::permissionDenied);
+    EXPECT_EQ(folder.readFile("config.dat"), colourBytes({4, 14}));
+    EXPECT_FALSE(folder.exists("config.dat-journal"));
+  });
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "data_fixture.h"
+#include "harness/as_unprivileged_user.h"
 
 namespace lodewise::testing {
 namespace {
@@ -229,24 +230,34 @@ TEST_F(TruckFileTest, MissingFileThatCannotBeCreatedRaises) {
 
 // Permission bits: root writes through them, so these run for other users only.
 TEST_F(TruckFileTest, RealWriteProtectedFolderAndFile) {
-  if (runningAsRoot()) GTEST_SKIP() << "running as root: permission bits do not stop writes";
   ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
-  try {
-    TruckFile file(posix);
-    ADD_FAILURE() << "a data file was created in a write-protected folder";
-  } catch (const ProgramError& error) {
-    EXPECT_EQ(error.number(), err::permissionDenied);
-    EXPECT_EQ(error.detail(), std::strerror(EACCES));
-  }
+  asUnprivilegedUser({&folder}, [&] {
+    try {
+      TruckFile file(posix);
+      ADD_FAILURE() << "a data file was created in a write-protected folder";
+    } catch (const ProgramError& error) {
+      EXPECT_EQ(error.number(), err::permissionDenied);
+      EXPECT_EQ(error.detail(), std::strerror(EACCES));
+      EXPECT_EQ(error.subject(), "trucknum.dat");
+    }
+  });
   ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
 
   folder.writeFile("trucknum.dat", twoRecords());
   ASSERT_EQ(::chmod(folder.pathOf("trucknum.dat").c_str(), 0444), 0);
-  TruckFile file(posix);
-  EXPECT_EQ(file.countTruckRecords(), 2);
-  EXPECT_EQ(file.readTruckRecord(1).truckNumber, "FIRST");
-  EXPECT_EQ(errorRaisedBy([&] { file.writeTruckRecord(distinctRecord("NEW"), 3); }), err::permissionDenied);
-  EXPECT_EQ(folder.readFile("trucknum.dat"), twoRecords());
+  asUnprivilegedUser({&folder}, [&] {
+    TruckFile file(posix);
+    EXPECT_EQ(file.countTruckRecords(), 2);
+    EXPECT_EQ(file.readTruckRecord(1).truckNumber, "FIRST");
+    try {
+      file.writeTruckRecord(distinctRecord("NEW"), 3);
+      ADD_FAILURE() << "a write-protected file took a record";
+    } catch (const ProgramError& error) {
+      EXPECT_EQ(error.number(), err::permissionDenied);
+      EXPECT_EQ(error.message(), "trucknum.dat: write-protected");
+    }
+    EXPECT_EQ(folder.readFile("trucknum.dat"), twoRecords());
+  });
 }
 
 // A disk that fills up in the middle of a save: the process may write only

@@ -193,7 +193,7 @@ def check_manual_page(failures: Failures, interface: dict, source: str, sections
                 failures.check(re.search(rf"(?<![\w-]){re.escape(value)}(?![\w-])", tagged.text) is not None,
                                f"{command['name']} {option['long']}: the value {value} is not in the page")
             if option["values"]:
-                failures.check(f"{option['values'][0]} (the default)" in tagged.text,
+                failures.check(f"{option['values'][0]} (the default" in tagged.text,
                                f"{command['name']} {option['long']}: the page does not give "
                                f"{option['values'][0]} as the default")
             if option["repeatable"]:
@@ -273,9 +273,11 @@ def table_first_column(text: str) -> list:
     return [row.split("|")[1].strip() for row in rows[2:]]
 
 
-def section_starting(sections: dict, *starts) -> tuple:
+def section_about(sections: dict, subject: str) -> tuple:
+    """The first section whose heading names the subject ("Files in the
+    current folder", "The command line")."""
     for name, text in sections.items():
-        if name.lower().startswith(starts):
+        if re.search(rf"\b{subject}\b", name, re.I):
             return name, text
     return None, ""
 
@@ -285,10 +287,9 @@ def check_readme(failures: Failures, interface: dict, readme: str, man_sections:
 
     # The command line: every command, option, value and status, and no
     # option that the program lacks.
-    name, text = section_starting(sections, "command line")
-    if name is None:
-        print("NOTE the README has no section on the command line yet: its commands were not checked")
-    else:
+    name, text = section_about(sections, "command line")
+    failures.check(name is not None, "the README has no section on the command line")
+    if name is not None:
         for command in interface["commands"]:
             failures.check(re.search(rf"\blodewise\b[^\n`]*\b{command['name']}\b", text) is not None,
                            f"README {name}: no `lodewise ... {command['name']}`")
@@ -310,7 +311,7 @@ def check_readme(failures: Failures, interface: dict, readme: str, man_sections:
     # The keys of the README's table are the keys of KEYS.
     key_word = re.compile(r"\b(F\d+|Up|Down|Left|Right|Enter|Backspace|Delete|Escape|Home|End|PgUp|PgDn"
                           r"|Tab|Insert|\d-\d|typing)\b")
-    name, text = section_starting(sections, "keys")
+    name, text = section_about(sections, "keys")
     failures.check(name is not None, "the README has no section on the keys")
     # Each key stands in as many rows of the README's table as entries of
     # KEYS: a key that gains a use in one gains it in the other.
@@ -327,7 +328,7 @@ def check_readme(failures: Failures, interface: dict, readme: str, man_sections:
                    f"keys in KEYS that the README's Keys do not name: {sorted(man_keys - described)}")
 
     # The files of the README's table are the files of FILES.
-    name, text = section_starting(sections, "files")
+    name, text = section_about(sections, "files")
     failures.check(name is not None, "the README has no section on the files")
     readme_files = sorted({f for cell in table_first_column(text) for f in re.findall(r"`([^`]+)`", cell)})
     man_files = sorted({f.strip() for e in entries if e.section == "FILES" for f in e.tag.split(",")})

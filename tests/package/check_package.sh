@@ -4,8 +4,8 @@
 # the project, the architecture of this machine, the libraries the binary
 # links (libcups only recommended: it is opened at the first report); the
 # package holds exactly the program's files; and, unpacked into a throwaway
-# root (dpkg -x), the installed binary prints its version and runs a session
-# in tmux against a temporary folder, its manual page formats without a
+# root (dpkg -x), the installed binary prints its version, runs a session
+# in tmux against a temporary folder and its commands against another, its manual page formats without a
 # warning and, with the README, says what the binary does, and its
 # completion registers with bash and completes what it should.
 #
@@ -138,18 +138,29 @@ prints_its_version() {
     { lw_fail "--version printed '$out', wanted 'lodewise $version' first"; return 1; }
 }
 
+# The installed binary's commands, from another folder with -C: the worked
+# example's net and break-even pay, and its export read back by import into
+# an empty folder as the same bytes.
+command_line() {
+  local folder=$work/fleet copy=$work/copy out
+  mkdir -p "$folder" "$copy" && lw_write_worked_example "$folder" || return 1
+  out=$(cd / && "$root/usr/bin/lodewise" -C "$folder" show T100) || { lw_fail "show T100: $out"; return 1; }
+  grep -qE "^ *Net pre-tax earnings +37170$" <<<"$out" || { lw_fail "show T100 printed:"; echo "$out" >&2; return 1; }
+  grep -qE "^ *Break-even pay per loaded mile +\.6532452$" <<<"$out" ||
+    { lw_fail "show T100 printed:"; echo "$out" >&2; return 1; }
+  (cd / && "$root/usr/bin/lodewise" --dir="$folder" export -o "$work/fleet.csv" &&
+           "$root/usr/bin/lodewise" -C "$copy" import "$work/fleet.csv" >/dev/null) ||
+    { lw_fail "export, then import"; return 1; }
+  cmp -s "$folder/trucknum.dat" "$copy/trucknum.dat" || { lw_fail "import did not give the exported trucks back"; return 1; }
+}
+
 # A truck file with the worked example as T100, looked up through menu
 # choice 2 in the installed binary, left with F9 and the program ended by
 # choice 5: status 0, the terminal given back, the truck file unchanged.
 session_in_tmux() {
   lw_setup "$root/usr/bin/lodewise" || return 1
   trap 'lw_kill; rm -rf "$LW_ROOT" "$work"' EXIT
-  python3 - "$LW_FOLDER/trucknum.dat" <<'PY'
-import struct, sys
-figures = [1.1, 0.5, 40000, 2000, 5, 1.25, 0, 0.1, 0.05, 0, 100, 0, 0, 50, 10,
-           1000, 500, 1200, 550, 100, 20, 1600, 400, 3000, 0.1, 0, 26000]
-open(sys.argv[1], "wb").write(b"T100      " + struct.pack("<27f", *figures))
-PY
+  lw_write_worked_example || return 1
   local before
   before=$(md5sum < "$LW_FOLDER/trucknum.dat")
   lw_start || return 1
@@ -217,6 +228,7 @@ if unpack; then
   check dependencies_from_the_binary
   check prints_its_version
   check session_in_tmux
+  check command_line
   check manual_page_formats_cleanly
   check installed_completion
   check installed_documents_agree

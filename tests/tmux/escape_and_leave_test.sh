@@ -20,16 +20,6 @@ screen_has() {
   lw_screen | grep -qF -- "$1" || { lw_fail "'$1' is not on the screen:"; lw_screen >&2; return 1; }
 }
 
-# trucknum.dat with the worked example as T100, figures in file order.
-write_worked_example() {
-  python3 - "$LW_FOLDER/trucknum.dat" <<'PY'
-import struct, sys
-figures = [1.1, 0.5, 40000, 2000, 5, 1.25, 0, 0.1, 0.05, 0, 100, 0, 0, 50, 10,
-           1000, 500, 1200, 550, 100, 20, 1600, 400, 3000, 0.1, 0, 26000]
-open(sys.argv[1], "wb").write(b"T100      " + struct.pack("<27f", *figures))
-PY
-}
-
 escape_digit_and_leaving_a_new_truck() {
   lw_start || return 1
   lw_wait_for "MAIN MENU" || return 1
@@ -73,7 +63,7 @@ escape_digit_and_leaving_a_new_truck() {
 }
 
 f9_gives_a_change_up() {
-  write_worked_example || return 1
+  lw_write_worked_example || return 1
   local before
   before=$(od -An -tx1 "$LW_FOLDER/trucknum.dat")
   lw_start || return 1

@@ -19,6 +19,8 @@
 #                                modes (icanon, echo) after the program ended
 #   lw_resize COLSxROWS          resizes the session's window
 #   lw_kill                      ends the tmux server
+#   lw_write_worked_example [DIR] a trucknum.dat in DIR ($LW_FOLDER by default)
+#                                holding the worked example as truck T100
 #
 # LW_TERM, when set, is the TERM the program runs with (tmux's own otherwise);
 # LW_LOCALE its LC_ALL (C.UTF-8 by default); LW_ARGS its arguments and LW_ENV
@@ -64,9 +66,18 @@ mv '$LW_STATE/stty.tmp' '$LW_STATE/stty'
 echo \$status > '$LW_STATE/status.tmp'
 mv '$LW_STATE/status.tmp' '$LW_STATE/status'
 EOF
-  lw_tmux kill-server 2>/dev/null
-  LC_ALL=C.UTF-8 lw_tmux new-session -d -s "$LW_SESSION" -x "${size%x*}" -y "${size#*x}" \
-    "env LC_ALL=${LW_LOCALE:-C.UTF-8} bash '$LW_STATE/run.sh'" || { lw_fail "tmux new-session"; return 1; }
+  # A server being killed can still answer for a moment ("duplicate
+  # session"): wait until it is gone, and try the start again if it was not.
+  local attempt
+  for attempt in 1 2 3; do
+    lw_tmux kill-server 2>/dev/null
+    local deadline=$((SECONDS + 5))
+    while lw_tmux has-session 2>/dev/null && ((SECONDS <= deadline)); do sleep 0.01; done
+    LC_ALL=C.UTF-8 lw_tmux new-session -d -s "$LW_SESSION" -x "${size%x*}" -y "${size#*x}" \
+      "env LC_ALL=${LW_LOCALE:-C.UTF-8} bash '$LW_STATE/run.sh'" 2>/dev/null && return 0
+  done
+  lw_fail "tmux new-session"
+  return 1
 }
 
 lw_keys() { lw_tmux send-keys -t "$LW_SESSION" "$@"; }
@@ -168,4 +179,16 @@ lw_resize() {
 lw_kill() {
   [[ -n "${LW_SOCKET:-}" ]] && lw_tmux kill-server 2>/dev/null
   return 0
+}
+
+# The worked example (variable expenses 49920, fixed 20950, revenue 108040,
+# net 37170) as the one record of trucknum.dat: the number padded to 10
+# bytes, then its 27 little-endian singles in file order.
+lw_write_worked_example() {
+  python3 - "${1:-$LW_FOLDER}/trucknum.dat" <<'PY'
+import struct, sys
+figures = [1.1, 0.5, 40000, 2000, 5, 1.25, 0, 0.1, 0.05, 0, 100, 0, 0, 50, 10,
+           1000, 500, 1200, 550, 100, 20, 1600, 400, 3000, 0.1, 0, 26000]
+open(sys.argv[1], "wb").write(b"T100      " + struct.pack("<27f", *figures))
+PY
 }
