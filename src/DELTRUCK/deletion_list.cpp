@@ -37,29 +37,29 @@ void appendDeletionMark(FileSystem& files, int recordNumber) {
   aboutFile(kDeletionListName, [&] {
     std::string line = formatFileNumber(static_cast<float>(recordNumber)) + std::string{kLineEnd};
     if (isLink(files)) files.remove(kDeletionListName);
-    const bool existed = files.exists(kDeletionListName);
-    auto file = files.open(kDeletionListName, existed ? OpenMode::readWriteCreate : OpenMode::createNew);
-    try {
-      const std::uint64_t size = file->size();
-      // A list whose last line has lost its line end (cut short outside the
-      // program) would run its last number into this one and lose both.
-      if (size > 0 && file->readAt(size - 1, 1) != "\n") line.insert(0, kLineEnd);
-      writeAllOrNothing(*file, size, line);
-      // A new list is only safe from a power cut once the folder holds its name.
-      if (!existed) files.syncFolder();
-    } catch (const ProgramError&) {
-      // The user is told that the truck is not marked, so it must not be: a
-      // list made for this mark goes again, emptied first in case it stays.
-      if (!existed) {
+    if (!files.exists(kDeletionListName)) {
+      // A new list appears whole, with its mark, or not at all: it is
+      // written beside and renamed into place, durably. One whose name the
+      // disk did not confirm goes again: the user is told the truck is not
+      // marked.
+      try {
+        writeWholeFile(files, kDeletionListName, line);
+      } catch (const ProgramError&) {
         bestEffort([&] {
-          file->truncate(0);
-          file->sync();
+          if (files.exists(kDeletionListName)) files.remove(kDeletionListName);
         });
-        file.reset();
-        bestEffort([&] { files.remove(kDeletionListName); });
+        throw;
       }
-      throw;
+      return;
     }
+    const auto file = files.open(kDeletionListName, OpenMode::readWriteCreate);
+    const std::uint64_t size = file->size();
+    // A list whose last line has lost its line end (cut short outside the
+    // program) would run its last number into this one and lose both.
+    if (size > 0 && file->readAt(size - 1, 1) != "\n") line.insert(0, kLineEnd);
+    // The user is told that the truck is not marked when this fails, so it
+    // must not be: a failed write is cut back off.
+    writeAllOrNothing(*file, size, line);
   });
 }
 

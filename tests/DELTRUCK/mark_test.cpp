@@ -212,10 +212,13 @@ TEST(MarkFailureTest, MarkNotWrittenIsReportedAndLeavesTheListAsItWas) {
     return f;
   };
   const std::vector<Case> cases{
-      {"disk full, new list", nullptr, fault(FileOp::writeAt, err::diskFull), "Disk full"},
+      // A new list is written beside and renamed into place.
+      {"disk full, new list", nullptr, fault(FileOp::writeAt, err::diskFull, 0, ".del.dat.new"), "Disk full"},
       {"disk full, list of earlier marks", "1\r\n", fault(FileOp::writeAt, err::diskFull), "Disk full"},
       {"half a line written", "1\r\n", fault(FileOp::writeAt, err::diskFull, 1), "Disk full"},
-      {"half a line written, new list", nullptr, fault(FileOp::writeAt, err::diskFull, 2), "Disk full"},
+      {"half a line written, new list", nullptr, fault(FileOp::writeAt, err::diskFull, 2, ".del.dat.new"),
+       "Disk full"},
+      {"new list not put in place", nullptr, fault(FileOp::rename, err::deviceIoError), "Device I/O error"},
       {"sync fails", "1\r\n", fault(FileOp::sync, err::deviceIoError), "Device I/O error"},
       {"cannot open", "1\r\n", fault(FileOp::open, err::permissionDenied), "Permission denied"},
       {"new list's name not made durable", nullptr, fault(FileOp::syncFolder, err::deviceIoError, 0, ""),

@@ -19,11 +19,7 @@ std::vector<KillPath> killPaths() {
   std::vector<KillPath> paths;
   for (SavingPath& path : savingPaths()) {
     const bool purge = path.name == "Purge";
-    std::string fault;
-    if (path.name == "FirstMarking")
-      fault = "a kill after the new del.dat is made and before its mark is written leaves an empty del.dat, "
-              "which the next start keeps: neither absent, as before, nor the mark, as after";
-    paths.push_back({path, {}, std::move(fault)});
+    paths.push_back({path, {}, {}});
     if (purge) {
       path.name = "PurgeOfAFileWithTwoNames";
       paths.push_back({std::move(path), "backup.dat", {}});

@@ -1,6 +1,7 @@
 #include "main/shell/program.h"
 
 #include "CONFIG/colour_options.h"
+#include "DELTRUCK/deletion_list.h"
 #include "DELTRUCK/purge.h"
 #include "INTRO/main_menu.h"
 #include "console/error.h"
@@ -25,6 +26,7 @@ void startUp(Session& session) {
   // the files; nothing makes them any more.
   for (const std::string& name : {session.truckFile.dataFile().realName(), session.colourFile.dataFile().realName(),
                                   std::string{kTruckFileName}, std::string{kColourFileName},
+                                  std::string{kDeletionListName},
                                   purgeWorkFileFor(session.truckFile.dataFile().realName())})
     removeWorkFilesOf(session.files, name);
 
