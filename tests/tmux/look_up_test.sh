@@ -17,18 +17,7 @@ lw_setup "${1:-}" || exit 1
 # Two 118-byte records: the number padded to 10 bytes, then 27 little-endian
 # singles in file order. T100 is the worked example (variable expenses 49920,
 # fixed 20950, revenue 108040).
-write_truck_file() {
-  python3 - "$LW_FOLDER/trucknum.dat" <<'PY'
-import struct, sys
-def record(number, fuel_price):
-    figures = [1.1, 0.5, 40000, 2000, 5, fuel_price, 0, 0.1, 0.05, 0, 100, 0, 0, 50, 10,
-               1000, 500, 1200, 550, 100, 20, 1600, 400, 3000, 0.1, 0, 104000 / 5 * fuel_price]
-    return number.ljust(10).encode("ascii") + struct.pack("<27f", *figures)
-with open(sys.argv[1], "wb") as f:
-    f.write(record("A1", 2) + record("T100", 1.25))
-PY
-}
-
+write_truck_file() { lw_write_trucks "$LW_FOLDER/trucknum.dat" A1:2 T100; }
 # Prints the figures of record n of the file, one per line, after its number.
 record_figures() {
   python3 - "$LW_FOLDER/trucknum.dat" "$1" <<'PY'

@@ -21,6 +21,8 @@
 #   lw_kill                      ends the tmux server
 #   lw_write_worked_example [DIR] a trucknum.dat in DIR ($LW_FOLDER by default)
 #                                holding the worked example as truck T100
+#   lw_write_trucks FILE NUMBER[:FUEL_PRICE]...
+#                                a truck file of worked-example trucks
 #
 # LW_TERM, when set, is the TERM the program runs with (tmux's own otherwise);
 # LW_LOCALE its LC_ALL (C.UTF-8 by default); LW_ARGS its arguments and LW_ENV
@@ -184,11 +186,20 @@ lw_kill() {
 # The worked example (variable expenses 49920, fixed 20950, revenue 108040,
 # net 37170) as the one record of trucknum.dat: the number padded to 10
 # bytes, then its 27 little-endian singles in file order.
-lw_write_worked_example() {
-  python3 - "${1:-$LW_FOLDER}/trucknum.dat" <<'PY'
+lw_write_worked_example() { lw_write_trucks "${1:-$LW_FOLDER}/trucknum.dat" T100; }
+
+# lw_write_trucks FILE NUMBER[:FUEL_PRICE]...: a truck file of worked-example
+# trucks in that order, each at its fuel price (1.25 when none is given),
+# its fuel cost worked out as the program saves it.
+lw_write_trucks() {
+  python3 - "$@" <<'PY'
 import struct, sys
-figures = [1.1, 0.5, 40000, 2000, 5, 1.25, 0, 0.1, 0.05, 0, 100, 0, 0, 50, 10,
-           1000, 500, 1200, 550, 100, 20, 1600, 400, 3000, 0.1, 0, 26000]
-open(sys.argv[1], "wb").write(b"T100      " + struct.pack("<27f", *figures))
+def record(spec):
+    number, _, price = spec.partition(":")
+    price = float(price) if price else 1.25
+    figures = [1.1, 0.5, 40000, 2000, 5, price, 0, 0.1, 0.05, 0, 100, 0, 0, 50, 10,
+               1000, 500, 1200, 550, 100, 20, 1600, 400, 3000, 0.1, 0, 104000 / 5 * price]
+    return number.ljust(10).encode("ascii") + struct.pack("<27f", *figures)
+open(sys.argv[1], "wb").write(b"".join(record(spec) for spec in sys.argv[2:]))
 PY
 }

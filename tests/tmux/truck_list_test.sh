@@ -19,18 +19,7 @@ lw_setup "${1:-}" || exit 1
 
 # Three 118-byte records: Z9 and T100 are the worked example (revenue 108040,
 # expenses 70870), A1 pays 2 a gallon for its fuel (expenses 86470).
-write_truck_file() {
-  python3 - "$LW_FOLDER/trucknum.dat" <<'PY'
-import struct, sys
-def record(number, fuel_price):
-    figures = [1.1, 0.5, 40000, 2000, 5, fuel_price, 0, 0.1, 0.05, 0, 100, 0, 0, 50, 10,
-               1000, 500, 1200, 550, 100, 20, 1600, 400, 3000, 0.1, 0, 104000 / 5 * fuel_price]
-    return number.ljust(10).encode("ascii") + struct.pack("<27f", *figures)
-with open(sys.argv[1], "wb") as f:
-    f.write(record("Z9", 1.25) + record("T100", 1.25) + record("A1", 2))
-PY
-}
-
+write_truck_file() { lw_write_trucks "$LW_FOLDER/trucknum.dat" Z9 T100 A1:2; }
 screen_has() {
   lw_screen | grep -qF -- "$1" || { lw_fail "'$1' is not on the screen:"; lw_screen >&2; return 1; }
 }

@@ -20,15 +20,7 @@ lw_setup "${1:-}" || exit 1
 binary=$LW_BINARY
 
 # Eight trucks: 944 bytes, so that one more goes past a limit of 1 kB.
-python3 - "$LW_FOLDER/trucknum.dat" <<'PY'
-import struct, sys
-def record(number):
-    figures = [1.1, 0.5, 40000, 2000, 5, 1.25, 0, 0.1, 0.05, 0, 100, 0, 0, 50, 10,
-               1000, 500, 1200, 550, 100, 20, 1600, 400, 3000, 0.1, 0, 26000]
-    return number.ljust(10).encode("ascii") + struct.pack("<27f", *figures)
-with open(sys.argv[1], "wb") as f:
-    f.write(b"".join(record("T%d" % n) for n in range(1, 9)))
-PY
+lw_write_trucks "$LW_FOLDER/trucknum.dat" T1 T2 T3 T4 T5 T6 T7 T8
 before=$(sha256sum < "$LW_FOLDER/trucknum.dat")
 
 # --- a second copy, through a link from another folder ----------------------

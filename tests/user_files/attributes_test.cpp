@@ -49,7 +49,7 @@ std::vector<Save> savesOfDataFiles() {
   return saves;
 }
 
-INSTANTIATE_TEST_SUITE_P(Saves, Attributes, ::testing::ValuesIn(savesOfDataFiles()), testNameOf);
+INSTANTIATE_TEST_SUITE_P(Saves, Attributes, ::testing::ValuesIn(savesOfDataFiles()), testNameOf<Save>);
 
 }  // namespace
 }  // namespace lodewise::testing

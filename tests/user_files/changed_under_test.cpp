@@ -72,12 +72,7 @@ TEST_P(ChangedUnderTheProgram, TheNextSaveSaysSoAndWritesNothing) {
   EXPECT_TRUE(workFilesIn(run.path()).empty()) << workFilesIn(run.path()).front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, ChangedUnderTheProgram, ::testing::ValuesIn(kChanges),
-                         [](const ::testing::TestParamInfo<Change>& each) {
-                           std::string name;
-                           for (const char* c = each.param.name; *c != '\0'; ++c) name += *c == ' ' ? '_' : *c;
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Changes, ChangedUnderTheProgram, ::testing::ValuesIn(kChanges), testNameOf<Change>);
 
 // A changed figure of a looked-up truck is not saved into a file that is no
 // longer trucknum.dat either.

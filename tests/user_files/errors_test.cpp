@@ -72,12 +72,7 @@ TEST_P(UnusableFile, TheFatalReportNamesTheFileAndWhy) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, UnusableFile, ::testing::ValuesIn(kUnusable),
-                         [](const ::testing::TestParamInfo<Unusable>& each) {
-                           std::string name;
-                           for (const char* c = each.param.name; *c != '\0'; ++c) name += *c == ' ' ? '_' : *c;
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, UnusableFile, ::testing::ValuesIn(kUnusable), testNameOf<Unusable>);
 
 // The folder itself cannot be opened for the lock: the report names the
 // module and the folder.

@@ -45,7 +45,7 @@ TEST_P(LinkedFiles, EverySaveGoesThroughTheLinksAndLeavesThem) {
   EXPECT_TRUE(workFilesIn(shared.path()).empty()) << workFilesIn(shared.path()).front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Saves, LinkedFiles, ::testing::ValuesIn(everySave()), testNameOf);
+INSTANTIATE_TEST_SUITE_P(Saves, LinkedFiles, ::testing::ValuesIn(everySave()), testNameOf<Save>);
 
 TEST(LinkedFilesTest, ADanglingLinkMakesTheFileWhereItPoints) {
   TempFolder shared;

@@ -135,12 +135,7 @@ TEST_P(Recovery, TheNextStartPutsItRightAndLeavesNoWorkFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Leftovers, Recovery, ::testing::ValuesIn(leftovers()),
-                         [](const ::testing::TestParamInfo<Leftover>& each) {
-                           std::string name;
-                           for (const char* c = each.param.name; *c != '\0'; ++c)
-                             name += (std::isalnum(static_cast<unsigned char>(*c)) != 0) ? *c : '_';
-                           return name;
-                         });
+                         testNameOf<Leftover>);
 
 // The journal holds the file's own bytes: it is no easier to read than the file.
 TEST(RecoveryTest, AJournalIsAsPrivateAsItsFile) {

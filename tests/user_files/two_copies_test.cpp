@@ -92,12 +92,7 @@ TEST_P(TwoCopies, TheSecondIsRefusedWithoutTouchingItsTerminal) {
   if (mounted) ::umount(second.path().c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sharings, TwoCopies, ::testing::ValuesIn(kSharings),
-                         [](const ::testing::TestParamInfo<Sharing>& each) {
-                           std::string name;
-                           for (const char* c = each.param.name; *c != '\0'; ++c) name += *c == ' ' ? '_' : *c;
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Sharings, TwoCopies, ::testing::ValuesIn(kSharings), testNameOf<Sharing>);
 
 }  // namespace
 }  // namespace lodewise::testing

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,9 +33,12 @@ struct Save {
 };
 
 inline void PrintTo(const Save& save, std::ostream* out) { *out << save.name; }
-inline std::string testNameOf(const ::testing::TestParamInfo<Save>& each) {
+// A test's name made of its case's name: what is not a letter or a digit becomes "_".
+template <class Case>
+std::string testNameOf(const ::testing::TestParamInfo<Case>& each) {
   std::string name;
-  for (const char* c = each.param.name; *c != '\0'; ++c) name += *c == ' ' ? '_' : *c;
+  for (const char* c = each.param.name; *c != '\0'; ++c)
+    name += std::isalnum(static_cast<unsigned char>(*c)) != 0 ? *c : '_';
   return name;
 }
 
