@@ -160,16 +160,16 @@ void highlightChangeCodes(Session& session) {
   inModule(kModule, [&] {
     session.readColourScheme();
     session.useLetterHighlightColours();
-    for (const FigureSpec& figure : kFigureTable) session.writeAt(figure.codeRow, figure.codeColumn, figure.changeCode);
+    for (const FigureEntry& figure : kFigureTable) session.writeAt(figure.codeRow, figure.codeColumn, figure.changeCode);
   });
 }
 
-void showFieldValue(Session& session, const TruckRecord& record, const FigureSpec& figure) {
+void showFieldValue(Session& session, const TruckRecord& record, const FigureEntry& figure) {
   inModule(kModule, [&] { showInRoom(session, record.*figure.field, figure.row, figure.column, figure.room); });
 }
 
 void showTruckValues(Session& session, const TruckRecord& record) {
-  for (const FigureSpec& figure : kFigureTable) showFieldValue(session, record, figure);
+  for (const FigureEntry& figure : kFigureTable) showFieldValue(session, record, figure);
 }
 
 void showAnalysisTotals(Session& session, const AnalysisTotals& totals) {

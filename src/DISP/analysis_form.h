@@ -30,7 +30,7 @@ void highlightChangeCodes(Session& session);
 // Prints one figure at its place in the answer-field colours. A shorter text
 // over a longer one leaves no trace of it; a text longer than its room never
 // overwrites the frame or a label.
-void showFieldValue(Session& session, const TruckRecord& record, const FigureSpec& figure);
+void showFieldValue(Session& session, const TruckRecord& record, const FigureEntry& figure);
 void showTruckValues(Session& session, const TruckRecord& record);
 // Prints the seven totals in the answer-field colours.
 void showAnalysisTotals(Session& session, const AnalysisTotals& totals);

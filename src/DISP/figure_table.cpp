@@ -12,7 +12,7 @@ namespace lodewise {
 // colon of its label on the analysis form; its room runs up to the next frame
 // character or label on the row. The change code is the letter or letter pair
 // of the label that is highlighted, at the place of that letter on the form.
-const std::array<FigureSpec, 26> kFigureTable{{
+const std::array<FigureEntry, 26> kFigureTable{{
     // field, prompt, > 0, bound, row, column, room, blanks, code, code row, code column
     {&TruckRecord::milesPerWeek, "Enter miles per week:", true, 9999, 5, 18, 29, 34, "M", 5, 3},
     {&TruckRecord::fuelPrice, "Enter average fuel price per gallon i.e. 1.07:", true, 99, 6, 26, 21, 46,
@@ -74,7 +74,7 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 }
 }  // namespace
 
-bool acceptsValue(const FigureSpec& figure, float value) {
+bool acceptsValue(const FigureEntry& figure, float value) {
   const bool tooSmall = figure.mustBePositive && value <= 0;
   return !tooSmall && value <= figure.upperBound;
 }
@@ -84,15 +84,15 @@ bool milesAgree(const TruckRecord& record) {
   return roundToWhole(sum) == static_cast<double>(record.milesPerWeek);
 }
 
-const FigureSpec* figureByChangeCode(std::string_view code) {
+const FigureEntry* figureByChangeCode(std::string_view code) {
   const auto it = std::find_if(kFigureTable.begin(), kFigureTable.end(),
-                               [&](const FigureSpec& figure) { return sameIgnoringCase(figure.changeCode, code); });
+                               [&](const FigureEntry& figure) { return sameIgnoringCase(figure.changeCode, code); });
   return it == kFigureTable.end() ? nullptr : &*it;
 }
 
-const FigureSpec& figureFor(TruckFigure field) {
+const FigureEntry& figureFor(TruckFigure field) {
   const auto it = std::find_if(kFigureTable.begin(), kFigureTable.end(),
-                               [&](const FigureSpec& figure) { return figure.field == field; });
+                               [&](const FigureEntry& figure) { return figure.field == field; });
   // Every entered figure has its row in the table.
   if (it == kFigureTable.end()) raiseError(err::subscriptOutOfRange);
   return *it;

@@ -10,7 +10,7 @@
 
 namespace lodewise {
 
-struct FigureSpec {
+struct FigureEntry {
   TruckFigure field;
   std::string_view prompt;
   bool mustBePositive;  // 0 is refused
@@ -25,17 +25,17 @@ struct FigureSpec {
 };
 
 // In the order in which new-truck entry asks them.
-extern const std::array<FigureSpec, 26> kFigureTable;
+extern const std::array<FigureEntry, 26> kFigureTable;
 
 // The range test of the figure's prompt, on the value as stored.
-bool acceptsValue(const FigureSpec& figure, float value);
+bool acceptsValue(const FigureEntry& figure, float value);
 
 // The rule that ties the three miles figures together: loaded plus empty
 // miles, rounded to a whole number (halves to even), make miles per week.
 bool milesAgree(const TruckRecord& record);
 
 // The figure whose change code is `code`, compared without regard to letter case.
-const FigureSpec* figureByChangeCode(std::string_view code);
-const FigureSpec& figureFor(TruckFigure field);
+const FigureEntry* figureByChangeCode(std::string_view code);
+const FigureEntry& figureFor(TruckFigure field);
 
 }  // namespace lodewise

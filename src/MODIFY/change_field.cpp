@@ -22,7 +22,7 @@ constexpr int kPromptBlanks = 62;
 const ActionKeys kGiveUpKeys{keys::f9};
 
 // False when F9 gave the change up.
-bool askValue(Session& session, TruckRecord& record, const FigureSpec& figure) {
+bool askValue(Session& session, TruckRecord& record, const FigureEntry& figure) {
   return askFigure(session, record, figure, AskOptions{.blanks = kPromptBlanks, .f9GivesUp = true});
 }
 
@@ -34,9 +34,9 @@ bool askValue(Session& session, TruckRecord& record, const FigureSpec& figure) {
 // dialogue starts over from miles per week, so there is always a way out.
 // False when F9 gave the change up.
 bool changeMiles(Session& session, TruckRecord& record, bool startWithMiles) {
-  const FigureSpec& miles = figureFor(&TruckRecord::milesPerWeek);
-  const FigureSpec& empty = figureFor(&TruckRecord::emptyMilesPerWeek);
-  const FigureSpec& loaded = figureFor(&TruckRecord::loadedMilesPerWeek);
+  const FigureEntry& miles = figureFor(&TruckRecord::milesPerWeek);
+  const FigureEntry& empty = figureFor(&TruckRecord::emptyMilesPerWeek);
+  const FigureEntry& loaded = figureFor(&TruckRecord::loadedMilesPerWeek);
   bool askMiles = startWithMiles;
   bool milesChange = startWithMiles;
   for (;;) {
@@ -62,7 +62,7 @@ void changeField(Session& session, TruckRecord& record) {
   // end mark and so names no figure, and neither does F9, which gives the
   // change up.
   const std::string code = editAnswer(session, kGiveUpKeys);
-  const FigureSpec* figure = figureByChangeCode(code);
+  const FigureEntry* figure = figureByChangeCode(code);
   if (figure == nullptr) return;
   // F9 gives the whole change up: a miles change half made is undone too.
   const TruckRecord before = record;

@@ -9,8 +9,8 @@ namespace {
 
 const std::vector<std::string> kNone;
 
-const OptionSpec* findOption(std::span<const OptionSpec> options, std::string_view name) {
-  for (const OptionSpec& option : options)
+const OptionEntry* findOption(std::span<const OptionEntry> options, std::string_view name) {
+  for (const OptionEntry& option : options)
     if (option.longName == name || (!option.shortName.empty() && option.shortName == name)) return &option;
   return nullptr;
 }
@@ -24,13 +24,13 @@ std::string joined(std::span<const std::string_view> values) {
   return text;
 }
 
-void checkValue(const OptionSpec& option, const std::string& argument) {
+void checkValue(const OptionEntry& option, const std::string& argument) {
   if (option.values.empty()) return;
   if (std::find(option.values.begin(), option.values.end(), argument) != option.values.end()) return;
   throw UsageError(std::string(option.longName) + " takes " + joined(option.values) + ", not '" + argument + "'");
 }
 
-void checkOperands(const CommandSpec& command, const std::vector<std::string>& operands) {
+void checkOperands(const CommandEntry& command, const std::vector<std::string>& operands) {
   const int count = static_cast<int>(operands.size());
   if (count < command.minOperands)
     throw UsageError(std::string(command.name) + " needs " + std::string(command.operands));
@@ -46,7 +46,7 @@ void checkOperands(const CommandSpec& command, const std::vector<std::string>& o
 std::string Invocation::value(std::string_view longName) const {
   if (const auto given = options_.find(longName); given != options_.end()) return given->second.back();
   if (command == nullptr) return {};
-  const OptionSpec* option = findOption(command->options, longName);
+  const OptionEntry* option = findOption(command->options, longName);
   return option == nullptr || option->values.empty() ? std::string{} : std::string(option->values.front());
 }
 
@@ -55,7 +55,7 @@ const std::vector<std::string>& Invocation::values(std::string_view longName) co
   return given == options_.end() ? kNone : given->second;
 }
 
-void Invocation::add(const OptionSpec& option, std::string argument) {
+void Invocation::add(const OptionEntry& option, std::string argument) {
   options_[option.longName].push_back(std::move(argument));
 }
 
@@ -95,11 +95,11 @@ Invocation parseCommandLine(std::span<const std::string> arguments) {
       name = word.substr(0, 2);
       attached = word.substr(2);
     }
-    const OptionSpec* option = findOption(globalOptions(), name);
+    const OptionEntry* option = findOption(globalOptions(), name);
     if (option == nullptr && invocation.command != nullptr) option = findOption(invocation.command->options, name);
     if (option == nullptr) {
       if (invocation.command == nullptr) {
-        for (const CommandSpec& command : commands())
+        for (const CommandEntry& command : commands())
           if (findOption(command.options, name) != nullptr)
             throw UsageError("option " + name + " goes after a command (" + std::string(command.name) + ", ...)");
         throw UsageError("unknown option '" + name + "'");
@@ -132,7 +132,7 @@ Invocation parseCommandLine(std::span<const std::string> arguments) {
   }
 
   if (invocation.command != nullptr && !invocation.help && !invocation.version && !invocation.listInterface) {
-    for (const OptionSpec& option : invocation.command->options)
+    for (const OptionEntry& option : invocation.command->options)
       if (!option.needs.empty() && invocation.has(option.longName) && !invocation.has(option.needs))
         throw UsageError(std::string(option.longName) + " goes only with " + std::string(option.needs));
     checkOperands(*invocation.command, invocation.operands);

@@ -25,7 +25,7 @@ struct Invocation {
   bool version = false;
   // Hidden: the table as JSON, for tests and packaging tools.
   bool listInterface = false;
-  const CommandSpec* command = nullptr;  // none: the full-screen program
+  const CommandEntry* command = nullptr;  // none: the full-screen program
   std::vector<std::string> operands;
 
   // Whether the option (by long name) was given.
@@ -35,7 +35,7 @@ struct Invocation {
   // Every argument given to a repeatable option, in order.
   const std::vector<std::string>& values(std::string_view longName) const;
 
-  void add(const OptionSpec& option, std::string argument);
+  void add(const OptionEntry& option, std::string argument);
 
  private:
   std::map<std::string_view, std::vector<std::string>, std::less<>> options_;

@@ -9,7 +9,7 @@
 
 namespace lodewise::command {
 
-struct OptionSpec {
+struct OptionEntry {
   std::string_view longName = {};   // "--format"
   std::string_view shortName = {};  // "-o", or empty
   std::string_view argument = {};   // "FORMAT", or empty for a flag
@@ -21,27 +21,27 @@ struct OptionSpec {
   std::string_view needs = {};  // the long name of an option it only goes with, or empty
 };
 
-struct CommandSpec {
+struct CommandEntry {
   std::string_view name;
   std::string_view operands;  // "NUMBER...", for the usage line
   int minOperands;
   int maxOperands;  // -1: no limit
   std::string_view summary;
-  std::span<const OptionSpec> options;
+  std::span<const OptionEntry> options;
 };
 
-struct ExitStatusSpec {
+struct ExitStatusEntry {
   std::string_view status;  // "0", "128+N"
   std::string_view meaning;
 };
 
 // Options taken before or after any command, and without one.
-std::span<const OptionSpec> globalOptions();
-std::span<const CommandSpec> commands();
-std::span<const ExitStatusSpec> exitStatuses();
+std::span<const OptionEntry> globalOptions();
+std::span<const CommandEntry> commands();
+std::span<const ExitStatusEntry> exitStatuses();
 
 // The command of that name, or nullptr.
-const CommandSpec* findCommand(std::string_view name);
+const CommandEntry* findCommand(std::string_view name);
 
 namespace status {
 inline constexpr int success = 0;

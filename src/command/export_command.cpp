@@ -20,7 +20,7 @@ std::vector<std::string> header() {
 
 std::vector<std::string> cells(const TruckRow& row) {
   std::vector<std::string> fields{numberForDisplay(row.stored.record.truckNumber)};
-  for (const FigureColumn& column : figureColumns()) fields.push_back(exactNumber(row.stored.record.*column.spec->field));
+  for (const FigureColumn& column : figureColumns()) fields.push_back(exactNumber(row.stored.record.*column.entry->field));
   for (const ComputedColumn& column : computedColumns()) fields.push_back(csvCell(row.figures.*column.member));
   fields.emplace_back(row.stored.markedForDeletion ? "true" : "false");
   return fields;

@@ -45,9 +45,9 @@ constexpr std::array<NamedFigure, 26> kNames{{
 std::array<FigureColumn, 26> makeFigureColumns() {
   std::array<FigureColumn, 26> columns{};
   for (std::size_t i = 0; i < kFigureTable.size(); ++i) {
-    const FigureSpec& spec = kFigureTable[i];
+    const FigureEntry& entry = kFigureTable[i];
     for (const NamedFigure& named : kNames)
-      if (named.field == spec.field) columns[i] = FigureColumn{named.name, named.label, &spec};
+      if (named.field == entry.field) columns[i] = FigureColumn{named.name, named.label, &entry};
   }
   return columns;
 }

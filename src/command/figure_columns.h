@@ -18,7 +18,7 @@ inline constexpr std::string_view kMarkedColumn = "marked_for_deletion";
 struct FigureColumn {
   std::string_view name;
   std::string_view label;
-  const FigureSpec* spec;  // its prompt's field and range
+  const FigureEntry* entry;  // its prompt's field and range
 };
 
 // A figure worked out from the others.

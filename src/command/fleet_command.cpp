@@ -32,7 +32,7 @@ std::vector<Replacement> replacements(const Invocation& invocation) {
       throw CommandError("--set " + assignment + ": no figure named '" + name +
                              "'; the figures are the export's columns from miles_per_week to pounds_per_week",
                          status::misuse);
-    const FigureReading reading = readFigureText(*column->spec, assignment.substr(equals + 1));
+    const FigureReading reading = readFigureText(*column->entry, assignment.substr(equals + 1));
     if (!reading.value) throw CommandError("--set " + assignment + ": " + reading.reason, status::misuse);
     list.push_back({column, *reading.value, assignment});
   }
@@ -144,7 +144,7 @@ int runFleet(CommandContext& context) {
     FleetRow row{{stored, computeTruckFigures(stored.record, target)}, {}};
     if (!set.empty()) {
       TruckRecord changed = stored.record;
-      for (const Replacement& r : set) changed.*r.column->spec->field = r.value;
+      for (const Replacement& r : set) changed.*r.column->entry->field = r.value;
       TruckFigures after = computeTruckFigures(changed, target);
       row.netChange = difference(after.netPreTaxEarnings, row.truck.figures.netPreTaxEarnings);
       row.truck.stored.record = changed;

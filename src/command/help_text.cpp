@@ -22,14 +22,14 @@ std::string entries(const std::vector<Entry>& list) {
   return out;
 }
 
-std::string optionName(const OptionSpec& option) {
+std::string optionName(const OptionEntry& option) {
   std::string name = option.shortName.empty() ? "" : std::string(option.shortName) + ", ";
   name += option.longName;
   if (!option.argument.empty()) name += " " + std::string(option.argument);
   return name;
 }
 
-std::string optionText(const OptionSpec& option) {
+std::string optionText(const OptionEntry& option) {
   std::string text(option.help);
   if (!option.values.empty()) {
     text += ": ";
@@ -44,15 +44,15 @@ std::string optionText(const OptionSpec& option) {
   return text;
 }
 
-std::vector<Entry> optionEntries(std::span<const OptionSpec> options) {
+std::vector<Entry> optionEntries(std::span<const OptionEntry> options) {
   std::vector<Entry> list;
-  for (const OptionSpec& option : options) list.emplace_back(optionName(option), optionText(option));
+  for (const OptionEntry& option : options) list.emplace_back(optionName(option), optionText(option));
   return list;
 }
 
-std::string synopsis(const CommandSpec& command) {
+std::string synopsis(const CommandEntry& command) {
   std::string line = "lodewise [-C DIR] " + std::string(command.name);
-  for (const OptionSpec& option : command.options) {
+  for (const OptionEntry& option : command.options) {
     line += " [" + std::string(option.shortName.empty() ? option.longName : option.shortName);
     if (!option.argument.empty()) line += " " + std::string(option.argument);
     line += option.repeatable ? "]..." : "]";
@@ -61,7 +61,7 @@ std::string synopsis(const CommandSpec& command) {
   return line;
 }
 
-Json optionJson(const OptionSpec& option) {
+Json optionJson(const OptionEntry& option) {
   Json values = Json::array();
   for (std::string_view value : option.values) values.push_back(std::string(value));
   return Json{{"long", std::string(option.longName)},   {"short", std::string(option.shortName)},
@@ -78,21 +78,21 @@ std::string helpText() {
   out += "Options\n" + entries(optionEntries(globalOptions()));
 
   std::vector<Entry> summaries;
-  for (const CommandSpec& command : commands()) {
+  for (const CommandEntry& command : commands()) {
     std::string name(command.name);
     if (!command.operands.empty()) name += " " + std::string(command.operands);
     summaries.emplace_back(name, std::string(command.summary));
   }
   out += "\nCommands\n" + entries(summaries);
 
-  for (const CommandSpec& command : commands()) {
+  for (const CommandEntry& command : commands()) {
     out += "\nCommand " + std::string(command.name) + "\n";
     out += "  " + synopsis(command) + "\n";
     out += entries(optionEntries(command.options));
   }
 
   std::vector<Entry> statuses;
-  for (const ExitStatusSpec& status : exitStatuses())
+  for (const ExitStatusEntry& status : exitStatuses())
     statuses.emplace_back(std::string(status.status), std::string(status.meaning));
   out += "\nExit status\n" + entries(statuses);
   return out;
@@ -100,7 +100,7 @@ std::string helpText() {
 
 std::string usageText() {
   std::string names;
-  for (const CommandSpec& command : commands()) names += (names.empty() ? "" : ", ") + std::string(command.name);
+  for (const CommandEntry& command : commands()) names += (names.empty() ? "" : ", ") + std::string(command.name);
   return "Usage: lodewise [-C DIR] [COMMAND [OPTION]... [OPERAND]...]\nCommands: " + names +
          "\nTry 'lodewise --help' for more.\n";
 }
@@ -109,18 +109,18 @@ std::string versionText() { return "lodewise " + std::string(kVersion) + "\n"; }
 
 std::string interfaceListing() {
   Json globals = Json::array();
-  for (const OptionSpec& option : globalOptions()) globals.push_back(optionJson(option));
+  for (const OptionEntry& option : globalOptions()) globals.push_back(optionJson(option));
   Json list = Json::array();
-  for (const CommandSpec& command : commands()) {
+  for (const CommandEntry& command : commands()) {
     Json options = Json::array();
-    for (const OptionSpec& option : command.options) options.push_back(optionJson(option));
+    for (const OptionEntry& option : command.options) options.push_back(optionJson(option));
     list.push_back(Json{{"name", std::string(command.name)},
                         {"operands", std::string(command.operands)},
                         {"summary", std::string(command.summary)},
                         {"options", options}});
   }
   Json statuses = Json::array();
-  for (const ExitStatusSpec& status : exitStatuses())
+  for (const ExitStatusEntry& status : exitStatuses())
     statuses.push_back(Json{{"status", std::string(status.status)}, {"meaning", std::string(status.meaning)}});
   return jsonText(Json{{"global_options", globals}, {"commands", list}, {"exit_statuses", statuses}});
 }

@@ -164,11 +164,11 @@ std::vector<Candidate> readRows(const std::vector<CsvRecord>& records, Check& ch
       candidate.record.setTruckNumber(*key);
     }
     for (const FigureColumn& column : figureColumns()) {
-      const FigureReading reading = readFigureText(*column.spec, row.fields[at.at(column.name)]);
+      const FigureReading reading = readFigureText(*column.entry, row.fields[at.at(column.name)]);
       if (!reading.value) {
         check.add(row.line, std::string(column.name), reading.reason);
       } else {
-        candidate.record.*column.spec->field = *reading.value;
+        candidate.record.*column.entry->field = *reading.value;
       }
     }
     if (check.problems.size() != problemsBefore) continue;

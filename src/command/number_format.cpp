@@ -63,7 +63,7 @@ std::string fixedNumber(float value, int decimals) {
   return text;
 }
 
-FigureReading readFigureText(const FigureSpec& figure, std::string_view text) {
+FigureReading readFigureText(const FigureEntry& figure, std::string_view text) {
   const std::string_view number = trimmed(text);
   if (number.empty()) return {std::nullopt, "no value"};
   if (!plainDecimal(number)) return {std::nullopt, "'" + std::string(text) + "' is not a number (digits and at most one point)"};

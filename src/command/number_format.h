@@ -25,7 +25,7 @@ struct FigureReading {
   std::optional<float> value;
   std::string reason;  // why it is refused
 };
-FigureReading readFigureText(const FigureSpec& figure, std::string_view text);
+FigureReading readFigureText(const FigureEntry& figure, std::string_view text);
 
 // Any number, as --target takes it: an optional sign, digits, at most one point.
 std::optional<float> readPlainNumber(std::string_view text);

@@ -57,7 +57,7 @@ std::string showText(const TruckRow& row, std::optional<float> target) {
   lines.heading(title);
   lines.heading("Figures");
   for (const FigureColumn& figure : figureColumns())
-    lines.add(std::string(figure.label), shown(row.stored.record.*figure.spec->field));
+    lines.add(std::string(figure.label), shown(row.stored.record.*figure.entry->field));
   lines.heading("Totals");
   for (std::string_view name : kFormTotals)
     lines.add(std::string(column(name).label), shown(row.figures.*column(name).member));

@@ -52,7 +52,7 @@ class Screen {
   // It counts as a change, so a backend shows it.
   void restore(const Screen& saved);
 
-  // Inspection, for backends and tests. Rows and columns count from 1.
+  // Reading, for backends and tests. Rows and columns count from 1.
   const Cell& cell(int row, int column) const { return cells_[index(row, column)]; }
   std::string rowText(int row) const;                          // the row's bytes
   std::string text(int row, int column, int length) const;     // a piece of a row

@@ -118,7 +118,7 @@ TEST_F(FormTest, DrawsInTheColoursOfConfigDatAndRefreshesTheCallersScheme) {
 // the room holds a frame character or the next label.
 TEST_F(FormTest, EveryFigurePlaceFollowsItsLabelAndItsRoomEndsAtTheNextMark) {
   drawAnalysisForm(session);
-  for (const FigureSpec& figure : kFigureTable) {
+  for (const FigureEntry& figure : kFigureTable) {
     SCOPED_TRACE(std::string{figure.prompt});
     EXPECT_EQ(text(figure.row, figure.column - 1, 1), ":");
     EXPECT_EQ(text(figure.row, figure.column, figure.room), std::string(static_cast<std::size_t>(figure.room), ' '));
@@ -143,7 +143,7 @@ TEST_F(FormTest, ChangeCodesFindTheirFigureInAnyCaseAndOnlyWhole) {
       {" M", nullptr},                         {"x", nullptr},
   };
   for (const auto& c : cases) {
-    const FigureSpec* figure = figureByChangeCode(c.code);
+    const FigureEntry* figure = figureByChangeCode(c.code);
     if (c.field == nullptr) {
       EXPECT_EQ(figure, nullptr) << "'" << c.code << "'";
     } else {
@@ -151,13 +151,13 @@ TEST_F(FormTest, ChangeCodesFindTheirFigureInAnyCaseAndOnlyWhole) {
       EXPECT_TRUE(figure->field == c.field) << "'" << c.code << "' found " << figure->prompt;
     }
   }
-  for (const FigureSpec& figure : kFigureTable) EXPECT_EQ(&figureFor(figure.field), &figure);
+  for (const FigureEntry& figure : kFigureTable) EXPECT_EQ(&figureFor(figure.field), &figure);
 }
 
 TEST_F(FormTest, HighlightsExactlyTheChangeCodeLetters) {
   drawAnalysisForm(session);
   highlightChangeCodes(session);
-  for (const FigureSpec& figure : kFigureTable) {
+  for (const FigureEntry& figure : kFigureTable) {
     const int length = static_cast<int>(figure.changeCode.size());
     for (int c = 0; c < length; ++c)
       EXPECT_EQ(coloursAt(figure.codeRow, figure.codeColumn + c), highlight()) << figure.changeCode;
@@ -194,7 +194,7 @@ TEST(FitToRoom, ShowsWholeWhereItFitsAndAnOverflowMarkOtherwise) {
 TEST_F(FormTest, AShorterFigureOverALongerOneLeavesNoTraceWithinTheRoom) {
   drawAnalysisForm(session);
   TruckRecord record;
-  const FigureSpec& miles = figureFor(&TruckRecord::milesPerWeek);
+  const FigureEntry& miles = figureFor(&TruckRecord::milesPerWeek);
   record.milesPerWeek = 1000;
   showFieldValue(session, record, miles);
   EXPECT_EQ(text(5, 18, 6), " 1000 ");
@@ -217,14 +217,14 @@ TEST_F(FormTest, AFigureTooLongForItsRoomNeverTouchesTheFrameOrALabel) {
   EXPECT_EQ(text(13, 21, 10), "**********");
   EXPECT_EQ(text(13, 31, 12), "│Loaded pay:");
   EXPECT_EQ(text(5, 70, 11), "**********║");
-  for (const FigureSpec& figure : kFigureTable) {
+  for (const FigureEntry& figure : kFigureTable) {
     if (figure.field == &TruckRecord::coDriverPayPerWeek || figure.field == &TruckRecord::tractorPaymentPerMonth)
       continue;
     EXPECT_EQ(text(figure.row, figure.column, 3), " 0 ") << figure.prompt;
   }
   // Nothing outside the rooms of the figures changed.
   std::array<std::array<bool, 81>, 26> inRoom{};
-  for (const FigureSpec& figure : kFigureTable)
+  for (const FigureEntry& figure : kFigureTable)
     for (int c = figure.column; c < figure.column + figure.room; ++c)
       inRoom[static_cast<std::size_t>(figure.row)][static_cast<std::size_t>(c)] = true;
   for (int r = 1; r <= 23; ++r) {

@@ -50,10 +50,10 @@ TEST(ExactNumber, IsTheShortestPlainDecimal) {
 }
 
 TEST(ReadFigureText, TakesWhatThePromptTakesAndRefusesWhatItWouldAlter) {
-  const FigureSpec& fuelPrice = figureFor(&TruckRecord::fuelPrice);  // more than 0, at most 99
-  const FigureSpec& addlTax = figureFor(&TruckRecord::addlFuelTaxPerMile);  // 0 to 999
+  const FigureEntry& fuelPrice = figureFor(&TruckRecord::fuelPrice);  // more than 0, at most 99
+  const FigureEntry& addlTax = figureFor(&TruckRecord::addlFuelTaxPerMile);  // 0 to 999
   struct Case {
-    const FigureSpec* figure;
+    const FigureEntry* figure;
     std::string text;
     std::optional<float> value;
     std::string reason;

@@ -43,7 +43,7 @@ TEST_F(EntryTest, TheWorkedExampleEndsWithEveryTotalAtItsPlaceAndIsSavedBitForBi
       EXPECT_EQ(program.coloursAt(total.row, c), answerColours()) << total.row << "," << c;
   }
   const TruckRecord expected = workedRecord("T100");
-  for (const FigureSpec& figure : kFigureTable) {
+  for (const FigureEntry& figure : kFigureTable) {
     const std::string shown = formatDisplayNumber(expected.*figure.field);
     EXPECT_EQ(program.textAt(figure.row, figure.column, static_cast<int>(shown.size())), shown) << figure.prompt;
   }
@@ -210,7 +210,7 @@ TEST_F(EntryTest, F8SavesAndStartsAnEmptyFormForTheNextTruck) {
   EXPECT_EQ(file().size(), 118u);
   EXPECT_TRUE(screen.showsPrompt(kNumberPrompt));
   EXPECT_EQ(program.textAt(3, 2, 78), std::string(78, ' '));
-  for (const FigureSpec& figure : kFigureTable)
+  for (const FigureEntry& figure : kFigureTable)
     EXPECT_EQ(program.textAt(figure.row, figure.column, figure.room), std::string(figure.room, ' '))
         << figure.prompt;
   EXPECT_EQ(program.textAt(10, 69, 11), std::string(11, ' '));

@@ -77,7 +77,7 @@ TEST(FigureRanges, RefusedValuesBeepAndAskAgainAcceptedOnesAreShown) {
   };
   for (const auto& c : cases) {
     const std::size_t prompt = promptOf(c.field);
-    const FigureSpec& figure = kFigureTable[prompt];
+    const FigureEntry& figure = kFigureTable[prompt];
     SCOPED_TRACE(std::string{figure.prompt} + " " + c.typed);
     TempFolder folder;
     FakePrinter printer;
@@ -122,7 +122,7 @@ TEST_F(EntryTest, ARefusedLoadedMilesValueStaysUntilTheAcceptedOneReplacesIt) {
 TEST_F(EntryTest, EachPromptBlanksTheOneBeforeIt) {
   startTruck("T1");
   for (std::size_t prompt = 0; prompt < kFigureTable.size(); ++prompt) {
-    const FigureSpec& figure = kFigureTable[prompt];
+    const FigureEntry& figure = kFigureTable[prompt];
     ASSERT_TRUE(screen.showsFigurePrompt(prompt)) << prompt;
     // From the end of the prompt up to the answer field nothing is left of
     // an earlier, longer prompt.

@@ -149,7 +149,7 @@ void writeFolder(const std::string& path, const Folder& files) {
 
 std::string figureAnswers(const TruckRecord& truck) {
   std::string keys;
-  for (const FigureSpec& figure : kFigureTable) keys += formatFileNumber(truck.*figure.field) + "<Enter>";
+  for (const FigureEntry& figure : kFigureTable) keys += formatFileNumber(truck.*figure.field) + "<Enter>";
   return keys;
 }
 

@@ -194,12 +194,12 @@ lw_write_worked_example() { lw_write_trucks "${1:-$LW_FOLDER}/trucknum.dat" T100
 lw_write_trucks() {
   python3 - "$@" <<'PY'
 import struct, sys
-def record(spec):
-    number, _, price = spec.partition(":")
+def record(truck):
+    number, _, price = truck.partition(":")
     price = float(price) if price else 1.25
     figures = [1.1, 0.5, 40000, 2000, 5, price, 0, 0.1, 0.05, 0, 100, 0, 0, 50, 10,
                1000, 500, 1200, 550, 100, 20, 1600, 400, 3000, 0.1, 0, 104000 / 5 * price]
     return number.ljust(10).encode("ascii") + struct.pack("<27f", *figures)
-open(sys.argv[1], "wb").write(b"".join(record(spec) for spec in sys.argv[2:]))
+open(sys.argv[1], "wb").write(b"".join(record(truck) for truck in sys.argv[2:]))
 PY
 }

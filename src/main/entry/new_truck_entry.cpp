@@ -78,7 +78,7 @@ bool confirmLeaving(Session& session) {
 
 // One figure prompt. False when the user leaves with F9 and y; any other
 // answer to the question asks the same prompt again, its field empty.
-bool ask(Session& session, TruckRecord& record, const FigureSpec& figure) {
+bool ask(Session& session, TruckRecord& record, const FigureEntry& figure) {
   // Loaded miles are shown before the range test, so a refused value stays
   // on the form while the prompt is asked again.
   const bool showBeforeTest = figure.field == &TruckRecord::loadedMilesPerWeek;
@@ -100,7 +100,7 @@ bool askFigures(Session& session, TruckRecord& record) {
   const std::size_t loadedMiles = promptIndex(&TruckRecord::loadedMilesPerWeek);
   std::size_t next = 0;
   while (next < kFigureTable.size()) {
-    const FigureSpec& figure = kFigureTable[next++];
+    const FigureEntry& figure = kFigureTable[next++];
     if (!ask(session, record, figure)) return false;
     if (figure.field != &TruckRecord::emptyMilesPerWeek || milesAgree(record)) continue;
     session.console.beep();

@@ -20,6 +20,6 @@ struct AskOptions {
 // Returns true once an acceptable value is stored in the record and shown;
 // false when F9 gave the prompt up (only with f9GivesUp), the field keeping
 // the value it had.
-bool askFigure(Session& session, TruckRecord& record, const FigureSpec& figure, AskOptions options);
+bool askFigure(Session& session, TruckRecord& record, const FigureEntry& figure, AskOptions options);
 
 }  // namespace lodewise
