@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 
 #include "TEXTEDIT/answer_editor.h"
 #include "console/error.h"
@@ -270,33 +269,25 @@ EnterOutcome changeColour(Session& session, ColourVisit& visit, const ColourOpti
   return EnterOutcome::changed;
 }
 
-void removeIfThere(FileSystem& files, std::string_view name) {
-  // A work file that cannot be removed is harmless: the next start removes it.
-  bestEffort([&] {
-    if (files.exists(name)) files.remove(name);
-  });
-}
-
+// A work file that cannot be removed is harmless: the next start removes it.
 void removeWorkFiles(FileSystem& files) {
-  for (const std::string_view name : {kColourBackupFileName, kChangeCountFileName}) {
-    removeIfThere(files, name);
-    // A whole-file write cut short leaves its own work file.
-    removeWorkFilesOf(files, name);
-  }
+  removeIfThere(files, kColourBackupFileName);
+  removeIfThere(files, kChangeCountFileName);
+  // A whole-file write cut short leaves its own work file.
+  removeWorkFilesOf(files, {std::string{kColourBackupFileName}, std::string{kChangeCountFileName}});
 }
 
 // Where the content of `source` (of `sourceSize` bytes) and the file differ:
 // the first differing byte and the end of the last difference, compared
 // piece by piece; nothing when they are the same.
 std::optional<std::pair<std::uint64_t, std::uint64_t>> differingRange(
-    const std::function<std::string(std::uint64_t, std::size_t)>& source, std::uint64_t sourceSize,
+    const ByteSource& source, std::uint64_t sourceSize,
     DataFile& file) {
   const std::uint64_t fileSize = file.size();
   std::optional<std::uint64_t> first;
   std::uint64_t last = 0;
   const std::uint64_t common = std::min(sourceSize, fileSize);
-  for (std::uint64_t at = 0; at < common; at += kPieceSize) {
-    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, common - at));
+  forEachPiece(common, [&](std::uint64_t at, std::size_t count) {
     const std::string want = source(at, count);
     const std::string have = file.readAt(at, count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -304,7 +295,7 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> differingRange(
       if (!first) first = at + i;
       last = at + i + 1;
     }
-  }
+  });
   if (sourceSize != fileSize) {
     if (!first) first = common;
     last = std::max(last, sourceSize);
@@ -316,7 +307,7 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> differingRange(
 // Makes config.dat hold the content of `source`, writing only the bytes that
 // differ, in place under its journal: nothing is written when nothing was
 // changed, so it also works where nothing may be written.
-void restoreContent(DataFile& config, const std::function<std::string(std::uint64_t, std::size_t)>& source,
+void restoreContent(DataFile& config, const ByteSource& source,
                     std::uint64_t sourceSize) {
   const auto range = differingRange(source, sourceSize, config);
   if (!range) return;
@@ -341,16 +332,13 @@ void putBackStartColours(Session& session, const ColourVisit& visit) {
     }
   }
   if (!visit.startRecord) raiseFileProblem(err::fileNotFound, kColourBackupFileName, "not made");
-  // Only the record is ever changed; what stands after it is the file's own.
+  // Only the record is ever changed, and the length when the file was
+  // shorter than a record; what stands after the record is the file's own.
   const std::string& record = *visit.startRecord;
-  const std::uint64_t size = visit.startSize;
-  restoreContent(
-      config,
-      [&](std::uint64_t at, std::size_t count) {
-        if (at < record.size()) return record.substr(static_cast<std::size_t>(at), count);
-        return config.readAt(at, count);
-      },
-      size);
+  if (config.size() == visit.startSize && config.readAt(0, record.size()) == record) return;
+  FileChange change = overwriteWith(0, record, visit.startSize);
+  change.newSize = visit.startSize;
+  config.change(change);
 }
 
 // F9: config.dat as the visit found it. The screen is left whatever

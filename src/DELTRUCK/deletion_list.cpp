@@ -45,9 +45,7 @@ void appendDeletionMark(FileSystem& files, int recordNumber) {
       try {
         writeWholeFile(files, kDeletionListName, line);
       } catch (const ProgramError&) {
-        bestEffort([&] {
-          if (files.exists(kDeletionListName)) files.remove(kDeletionListName);
-        });
+        removeIfThere(files, kDeletionListName);
         throw;
       }
       return;

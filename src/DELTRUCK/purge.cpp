@@ -68,12 +68,6 @@ void setMarksAside(FileSystem& files) {
   });
 }
 
-void removeIfThere(FileSystem& files, std::string_view name) {
-  bestEffort([&] {
-    if (files.exists(name)) files.remove(name);
-  });
-}
-
 // The new content in a work file of its own that has the old file's mode,
 // owner and group and is taken for the run: nothing when the old file has
 // other names, or attributes this process cannot give, and so must be

@@ -1,5 +1,9 @@
 #include "data/file_system.h"
 
+#include <algorithm>
+#include <map>
+#include <set>
+
 #include "console/error.h"
 
 namespace lodewise {
@@ -49,24 +53,33 @@ void replaceWholeFile(FileSystem& files, std::string_view name, Fill&& fill) {
     }
     files.rename(work, name);
   } catch (const ProgramError&) {
-    bestEffort([&] {
-      if (files.exists(work)) files.remove(work);
-    });
+    removeIfThere(files, work);
     throw;
   }
   files.syncFolderOf(name);
 }
 }  // namespace
 
-void removeWorkFilesOf(FileSystem& files, std::string_view name) {
-  const std::string work = workFileFor(name);
+void removeIfThere(FileSystem& files, std::string_view name) {
   bestEffort([&] {
-    for (const std::string& found : files.namesStartingWith(basePartOf(work), name)) {
-      const std::string_view rest = std::string_view{found}.substr(work.size());
-      if (found.starts_with(work) && (rest.empty() || rest.starts_with('.')))
-        bestEffort([&] { files.remove(found); });
-    }
+    if (files.exists(name)) files.remove(name);
   });
+}
+
+void removeWorkFilesOf(FileSystem& files, const std::vector<std::string>& names) {
+  // The work files' names, by the folder they are in: each folder is listed once.
+  std::map<std::string, std::set<std::string>, std::less<>> worksByFolder;
+  for (const std::string& name : names) worksByFolder[std::string{folderPartOf(name)}].insert(workFileFor(name));
+  for (const auto& [folder, works] : worksByFolder) {
+    bestEffort([&] {
+      for (const std::string& found : files.namesStartingWith(".", *works.begin())) {
+        const bool isWorkFile = std::any_of(works.begin(), works.end(), [&](const std::string& work) {
+          return found.starts_with(work) && (found.size() == work.size() || found[work.size()] == '.');
+        });
+        if (isWorkFile) removeIfThere(files, found);
+      }
+    });
+  }
 }
 
 void writeWholeFile(FileSystem& files, std::string_view name, std::string_view bytes) {

@@ -124,10 +124,12 @@ std::string readWholeFile(FileSystem& files, std::string_view name);
 // beside it, which is synced and then renamed over the name, so the name
 // holds the old content or the new, never a part.
 void writeWholeFile(FileSystem& files, std::string_view name, std::string_view bytes);
-// Removes what whole-file writes of `name` left when they were cut short:
-// ".name.new" and the ".name.new.*" of earlier versions, beside the file.
-// Nothing it cannot remove is raised.
-void removeWorkFilesOf(FileSystem& files, std::string_view name);
+// Removes the file when it is there; a failure is not raised (for tidying up).
+void removeIfThere(FileSystem& files, std::string_view name);
+// Removes what whole-file writes of these files left when they were cut
+// short: ".name.new" and the ".name.new.*" of earlier versions, beside each
+// file. Nothing it cannot remove is raised.
+void removeWorkFilesOf(FileSystem& files, const std::vector<std::string>& names);
 // Adds bytes at the end of the file (created when missing), durably; when the
 // write fails the file is cut back to its old length and the error raised.
 void appendToFile(FileSystem& files, std::string_view name, std::string_view bytes);
@@ -157,6 +159,13 @@ void writeAllOrNothing(File& file, std::uint64_t offset, std::string_view bytes)
 // can still be shown; its writes then raise 70. A missing file that cannot
 // be created raises 70 (or the error of the cause).
 std::unique_ptr<File> openRecordFile(FileSystem& files, std::string_view name);
+
+// Calls step(at, count) over [0, length) in pieces of at most kPieceSize bytes.
+template <class Step>
+void forEachPiece(std::uint64_t length, Step&& step) {
+  for (std::uint64_t at = 0; at < length; at += kPieceSize)
+    step(at, static_cast<std::size_t>(length - at < kPieceSize ? length - at : kPieceSize));
+}
 
 template <class Take>
 void readInPieces(File& file, Take&& take) {

@@ -66,13 +66,13 @@ std::optional<JournalHeader> completeJournal(File& journal) {
   if (header.savedLength > size || size - kHeaderSize - kChecksumSize != header.savedLength) return std::nullopt;
   Checksum checksum;
   const std::uint64_t checked = size - kChecksumSize;
-  for (std::uint64_t at = 0; at < checked;) {
-    const std::string piece =
-        journal.readAt(at, static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, checked - at)));
-    if (piece.empty()) return std::nullopt;
+  bool whole = true;
+  forEachPiece(checked, [&](std::uint64_t at, std::size_t count) {
+    const std::string piece = journal.readAt(at, count);
+    whole = whole && piece.size() == count;
     checksum.add(piece);
-    at += piece.size();
-  }
+  });
+  if (!whole) return std::nullopt;
   const std::string stored = journal.readAt(checked, kChecksumSize);
   if (stored.size() != kChecksumSize || numberAt(stored, 0) != checksum.value()) return std::nullopt;
   return header;
@@ -81,13 +81,11 @@ std::optional<JournalHeader> completeJournal(File& journal) {
 // Calls `take(at, piece)` for the saved bytes, piece by piece.
 template <class Take>
 void forEachSavedPiece(File& journal, const JournalHeader& header, Take&& take) {
-  for (std::uint64_t done = 0; done < header.savedLength;) {
-    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, header.savedLength - done));
+  forEachPiece(header.savedLength, [&](std::uint64_t done, std::size_t count) {
     const std::string piece = journal.readAt(kHeaderSize + done, count);
     if (piece.size() != count) raiseError(err::inputPastEndOfFile, "the journal ends early");
     take(done, piece);
-    done += count;
-  }
+  });
 }
 
 void writeJournal(File& journal, File& data, const JournalHeader& header) {
@@ -99,14 +97,12 @@ void writeJournal(File& journal, File& data, const JournalHeader& header) {
   Checksum checksum;
   checksum.add(head);
   journal.writeAt(0, head);
-  for (std::uint64_t done = 0; done < header.savedLength;) {
-    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, header.savedLength - done));
+  forEachPiece(header.savedLength, [&](std::uint64_t done, std::size_t count) {
     const std::string piece = data.readAt(header.offset + done, count);
     if (piece.size() != count) raiseError(err::inputPastEndOfFile, "the file changed while it was saved");
     checksum.add(piece);
     journal.writeAt(kHeaderSize + done, piece);
-    done += count;
-  }
+  });
   std::string sum;
   putNumber(sum, checksum.value());
   journal.writeAt(kHeaderSize + header.savedLength, sum);
@@ -114,13 +110,11 @@ void writeJournal(File& journal, File& data, const JournalHeader& header) {
 }
 
 void applyChange(File& data, const FileChange& change) {
-  for (std::uint64_t done = 0; done < change.length;) {
-    const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceSize, change.length - done));
+  forEachPiece(change.length, [&](std::uint64_t done, std::size_t count) {
     const std::string piece = change.newBytes(done, count);
     if (piece.size() != count) raiseError(err::inputPastEndOfFile, "the new content ends early");
     data.writeAt(change.offset + done, piece);
-    done += count;
-  }
+  });
   if (data.size() > change.newSize) data.truncate(change.newSize);
   data.sync();
 }
@@ -158,15 +152,15 @@ void changeUnderJournal(FileSystem& files, File& data, std::string_view dataName
     FileStatus like = dataStatus;
     like.mode = (dataStatus.mode & 0666u) | 0600u;
     if (!journal->takeAttributesOf(like)) {
-      like.owner = journal->status().owner;
-      like.group = journal->status().group;
+      // An owner this process cannot give: the journal stays its own, with the mode.
+      const FileStatus own = journal->status();
+      like.owner = own.owner;
+      like.group = own.group;
       journal->takeAttributesOf(like);
     }
     writeJournal(*journal, data, header);
   } catch (const ProgramError&) {
-    bestEffort([&] {
-      if (files.exists(name)) files.remove(name);
-    });
+    removeIfThere(files, name);
     throw;
   }
 

@@ -24,6 +24,9 @@ namespace lodewise {
 
 std::string journalNameFor(std::string_view dataName);
 
+// Bytes given piece by piece: `count` bytes from `at`.
+using ByteSource = std::function<std::string(std::uint64_t at, std::size_t count)>;
+
 // A change of a file: `length` new bytes at `offset` (given in pieces by
 // `newBytes(at, count)`, `at` counted from `offset`), after which the file
 // is `newSize` long: equal to or more than offset + length, or less to cut
@@ -31,7 +34,7 @@ std::string journalNameFor(std::string_view dataName);
 struct FileChange {
   std::uint64_t offset = 0;
   std::uint64_t length = 0;
-  std::function<std::string(std::uint64_t at, std::size_t count)> newBytes;
+  ByteSource newBytes;
   std::uint64_t newSize = 0;
   // Called once the journal is durable, before the file is touched: a step
   // that must come between (the purge sets its marks aside there). What it

@@ -55,15 +55,16 @@ std::vector<TruckRecord> TruckFile::readTruckRecords(int first, int count) {
   return records;
 }
 
-void TruckFile::requireCountUnchanged() {
-  if (knownCount_ >= 0 && recordsInFile() != knownCount_)
+int TruckFile::requireCountUnchanged() {
+  const int count = recordsInFile();
+  if (knownCount_ >= 0 && count != knownCount_)
     raiseFileProblem(err::pathFileAccessError, name(), "changed by another program");
+  return count;
 }
 
 void TruckFile::writeTruckRecord(const TruckRecord& record, int n) {
   file_->requireSaveable();
-  requireCountUnchanged();
-  const int count = recordsInFile();
+  const int count = requireCountUnchanged();
   if (n < 1 || static_cast<long long>(n) > count + 1LL) raiseError(err::badRecordNumber);
   file_->write(offsetOf(n), record.encode());
   if (n == count + 1 && knownCount_ >= 0) knownCount_ = n;

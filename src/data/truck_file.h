@@ -54,8 +54,9 @@ class TruckFile {
   // (a hole) raises 63.
   void writeTruckRecord(const TruckRecord& record, int n);
   // Raises 75 when the file no longer has the number of records the program
-  // counted (cut short or added to by another program while it ran).
-  void requireCountUnchanged();
+  // counted (cut short or added to by another program while it ran); the
+  // records it has otherwise.
+  int requireCountUnchanged();
   // While closed, every operation raises 52.
   void close();
 

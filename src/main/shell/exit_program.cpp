@@ -78,9 +78,7 @@ void exitProgram(Session& session) {
   }
   // The exit goes on whatever fails: a step that raises is skipped.
   if (!keepMarks) {
-    bestEffort([&] {
-      if (session.files.exists(kDeletionListName)) session.files.remove(kDeletionListName);
-    });
+    removeIfThere(session.files, kDeletionListName);
   }
   bestEffort([&] {
     session.console.setColours(15, 0);

@@ -13,10 +13,9 @@ namespace lodewise {
 namespace {
 constexpr std::string_view kMainModule = "LODEWISE";
 
+// A truck file too large to be indexed was refused when the files were
+// taken (RunFiles), before anything was touched.
 void startUp(Session& session) {
-  // A file far larger than any truck file of the program's cannot be
-  // indexed in memory: it is refused before anything is touched.
-  session.truckFile.refuseOversized();
   // What a crash cut short is finished or undone before anything is read.
   const bool truckSaveUndone = session.truckFile.dataFile().recover();
   session.colourFile.dataFile().recover();
@@ -24,11 +23,10 @@ void startUp(Session& session) {
   removeColourWorkFiles(session);
   // Whole-file writes of earlier versions, cut short, left these beside
   // the files; nothing makes them any more.
-  for (const std::string& name : {session.truckFile.dataFile().realName(), session.colourFile.dataFile().realName(),
-                                  std::string{kTruckFileName}, std::string{kColourFileName},
-                                  std::string{kDeletionListName},
-                                  purgeWorkFileFor(session.truckFile.dataFile().realName())})
-    removeWorkFilesOf(session.files, name);
+  const std::string& trucks = session.truckFile.dataFile().realName();
+  removeWorkFilesOf(session.files, {trucks, session.colourFile.dataFile().realName(), std::string{kTruckFileName},
+                                    std::string{kColourFileName}, std::string{kDeletionListName},
+                                    purgeWorkFileFor(trucks)});
 
   session.readColourScheme();
   session.recordCount = session.truckFile.countTruckRecords();
