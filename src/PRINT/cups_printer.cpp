@@ -152,11 +152,10 @@ bool sameOptionName(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::vector<JobOption> reportJobOptions(std::vector<JobOption> options) {
-  for (const auto& [name, value] : {std::pair{"cpi", kReportCharactersPerInch},
-                                    std::pair{"lpi", kReportLinesPerInch}}) {
+  for (const auto& pitch : {std::pair{"cpi", kReportCharactersPerInch}, std::pair{"lpi", kReportLinesPerInch}}) {
     const bool set = std::any_of(options.begin(), options.end(),
-                                 [&](const JobOption& option) { return sameOptionName(option.name, name); });
-    if (!set) options.push_back({name, std::string{value}});
+                                 [&](const JobOption& option) { return sameOptionName(option.name, pitch.first); });
+    if (!set) options.push_back({pitch.first, std::string{pitch.second}});
   }
   return options;
 }

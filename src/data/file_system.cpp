@@ -70,7 +70,8 @@ void removeWorkFilesOf(FileSystem& files, const std::vector<std::string>& names)
   // The work files' names, by the folder they are in: each folder is listed once.
   std::map<std::string, std::set<std::string>, std::less<>> worksByFolder;
   for (const std::string& name : names) worksByFolder[std::string{folderPartOf(name)}].insert(workFileFor(name));
-  for (const auto& [folder, works] : worksByFolder) {
+  for (const auto& entry : worksByFolder) {
+    const std::set<std::string>& works = entry.second;
     bestEffort([&] {
       for (const std::string& found : files.namesStartingWith(".", *works.begin())) {
         const bool isWorkFile = std::any_of(works.begin(), works.end(), [&](const std::string& work) {
