@@ -14,11 +14,11 @@ if(LODEWISE_SANITIZE)
 endif()
 
 # lodewise_module(NAME name [SOURCES files...] DEPS libs...)
-# Without SOURCES, every .cpp of the calling folder is compiled.
+# Without SOURCES, every .cpp of the calling folder and its sub-folders is compiled.
 function(lodewise_module)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_SOURCES AND NOT "SOURCES" IN_LIST ARG_KEYWORDS_MISSING_VALUES)
-    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
   if(ARG_SOURCES)
     add_library(${ARG_NAME} STATIC ${ARG_SOURCES})

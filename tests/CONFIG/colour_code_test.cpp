@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "CONFIG/colour_options.h"
-#include "console/keys.h"
+#include "tui/screens/colour_options.h"
+#include "tui/console/keys.h"
 
 namespace lodewise {
 namespace {

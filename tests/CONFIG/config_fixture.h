@@ -14,10 +14,10 @@
 #include <thread>
 #include <utility>
 
-#include "console/console.h"
-#include "console/cp437.h"
-#include "data/colour_scheme.h"
-#include "data/posix_file_system.h"
+#include "tui/console/console.h"
+#include "core/cp437.h"
+#include "store/colour_scheme.h"
+#include "store/posix_file_system.h"
 #include "harness/fake_printer.h"
 #include "harness/faulty_file_system.h"
 #include "harness/faulty_program.h"
@@ -25,7 +25,7 @@
 #include "harness/screen_expectations.h"
 #include "harness/scripted_terminal.h"
 #include "harness/temp_folder.h"
-#include "main/shell/program.h"
+#include "tui/program/program.h"
 
 namespace lodewise::testing {
 

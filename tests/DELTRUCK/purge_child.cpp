@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <string>
 
-#include "DELTRUCK/purge.h"
-#include "PRINT/printer_device.h"
-#include "console/console.h"
-#include "console/error.h"
-#include "data/posix_file_system.h"
-#include "data/session.h"
+#include "tui/program/purge.h"
+#include "report/printer_device.h"
+#include "tui/console/console.h"
+#include "core/error.h"
+#include "store/posix_file_system.h"
+#include "tui/session.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "DELTRUCK/deltruck_fixture.h"
-#include "console/error.h"
+#include "core/error.h"
 
 namespace lodewise::testing {
 namespace {

@@ -11,12 +11,12 @@
 #include <string>
 #include <utility>
 
-#include "DISP/analysis_form.h"
+#include "tui/form/analysis_form.h"
 #include "harness/worked_example.h"
-#include "console/console.h"
-#include "console/cp437.h"
-#include "data/posix_file_system.h"
-#include "data/session.h"
+#include "tui/console/console.h"
+#include "core/cp437.h"
+#include "store/posix_file_system.h"
+#include "tui/session.h"
 #include "harness/fake_printer.h"
 #include "harness/scripted_terminal.h"
 #include "harness/temp_folder.h"

@@ -1,4 +1,4 @@
-#include "DOMATH/compute_analysis.h"
+#include "core/compute_analysis.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/error.h"
+#include "core/error.h"
 
 namespace lodewise {
 namespace {

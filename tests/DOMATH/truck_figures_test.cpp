@@ -1,4 +1,4 @@
-#include "DOMATH/truck_figures.h"
+#include "core/truck_figures.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/number_text.h"
+#include "core/number_text.h"
 #include "harness/worked_example.h"
 
 namespace lodewise {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "MODIFY/modify_fixture.h"
-#include "console/number_text.h"
+#include "core/number_text.h"
 
 namespace lodewise::testing {
 namespace {

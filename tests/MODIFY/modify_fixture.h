@@ -12,18 +12,18 @@
 
 #include "harness/screen_expectations.h"
 #include "harness/worked_example.h"
-#include "console/console.h"
-#include "console/cp437.h"
-#include "data/colour_scheme.h"
-#include "data/posix_file_system.h"
-#include "data/truck_record.h"
+#include "tui/console/console.h"
+#include "core/cp437.h"
+#include "store/colour_scheme.h"
+#include "store/posix_file_system.h"
+#include "core/truck_record.h"
 #include "harness/fake_printer.h"
 #include "harness/faulty_file_system.h"
 #include "harness/faulty_program.h"
 #include "harness/program_harness.h"
 #include "harness/scripted_terminal.h"
 #include "harness/temp_folder.h"
-#include "main/shell/program.h"
+#include "tui/program/program.h"
 
 namespace lodewise::testing {
 

@@ -1,4 +1,4 @@
-#include "PRINT/cups_library.h"
+#include "report/cups_library.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "PRINT/cups_printer.h"
-#include "console/error.h"
+#include "report/cups_printer.h"
+#include "core/error.h"
 
 namespace lodewise {
 namespace {

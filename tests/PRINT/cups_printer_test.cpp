@@ -1,8 +1,8 @@
-#include "PRINT/cups_printer.h"
+#include "report/cups_printer.h"
 
 #include <gtest/gtest.h>
 
-#include "console/cp437.h"
+#include "core/cp437.h"
 
 namespace lodewise {
 namespace {

@@ -24,12 +24,12 @@
 #include <iostream>
 #include <string>
 
-#include "DOMATH/compute_analysis.h"
-#include "PRINT/cups_printer.h"
+#include "core/compute_analysis.h"
+#include "report/cups_printer.h"
 #include "PRINT/expected_report.h"
-#include "PRINT/printer_channel.h"
-#include "PRINT/report_layout.h"
-#include "console/error.h"
+#include "report/printer_channel.h"
+#include "report/report_layout.h"
+#include "core/error.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "harness/worked_example.h"
-#include "data/truck_record.h"
+#include "core/truck_record.h"
 
 namespace lodewise::testing {
 

@@ -1,4 +1,4 @@
-#include "PRINT/print_report.h"
+#include "tui/form/print_report.h"
 
 #include <gtest/gtest.h>
 
@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "PRINT/expected_report.h"
-#include "console/console.h"
-#include "console/cp437.h"
-#include "console/error.h"
-#include "console/keys.h"
-#include "console/number_text.h"
-#include "data/posix_file_system.h"
-#include "data/session.h"
+#include "tui/console/console.h"
+#include "core/cp437.h"
+#include "core/error.h"
+#include "tui/console/keys.h"
+#include "core/number_text.h"
+#include "store/posix_file_system.h"
+#include "tui/session.h"
 #include "harness/fake_printer.h"
 #include "harness/faulty_file_system.h"
 #include "harness/scripted_terminal.h"

@@ -1,13 +1,13 @@
-#include "PRINT/printer_channel.h"
+#include "report/printer_channel.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "PRINT/report_layout.h"
-#include "console/cp437.h"
-#include "console/error.h"
+#include "report/report_layout.h"
+#include "core/cp437.h"
+#include "core/error.h"
 #include "harness/fake_printer.h"
 
 namespace lodewise {

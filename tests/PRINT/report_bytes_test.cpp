@@ -1,12 +1,12 @@
-#include "PRINT/report_bytes.h"
+#include "report/report_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include "PRINT/expected_report.h"
-#include "PRINT/print_report.h"
-#include "console/console.h"
-#include "data/posix_file_system.h"
-#include "data/session.h"
+#include "tui/form/print_report.h"
+#include "tui/console/console.h"
+#include "store/posix_file_system.h"
+#include "tui/session.h"
 #include "harness/fake_printer.h"
 #include "harness/scripted_terminal.h"
 #include "harness/temp_folder.h"

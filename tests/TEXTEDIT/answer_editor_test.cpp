@@ -7,13 +7,13 @@
 #include <string>
 #include <utility>
 
-#include "TEXTEDIT/answer_editor.h"
-#include "console/console.h"
-#include "console/cp437.h"
-#include "console/error.h"
-#include "console/keys.h"
-#include "data/posix_file_system.h"
-#include "data/session.h"
+#include "tui/answer/answer_editor.h"
+#include "tui/console/console.h"
+#include "core/cp437.h"
+#include "core/error.h"
+#include "tui/console/keys.h"
+#include "store/posix_file_system.h"
+#include "tui/session.h"
 #include "harness/fake_printer.h"
 #include "harness/scripted_terminal.h"
 #include "harness/temp_folder.h"

@@ -1,14 +1,14 @@
 // Moving in a long list: which line is selected and which stands at the top
 // of the page after each moving key.
 
-#include "TRUCKLIST/list_position.h"
+#include "tui/truck_list/list_position.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
+#include "tui/console/keys.h"
 
 namespace lodewise {
 namespace {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/screen.h"
-#include "data/truck_record.h"
+#include "tui/console/screen.h"
+#include "core/truck_record.h"
 #include "harness/fake_printer.h"
 #include "harness/program_harness.h"
 #include "harness/screen_expectations.h"

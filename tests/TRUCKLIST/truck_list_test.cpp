@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 
 #include "TRUCKLIST/truck_list_fixture.h"
-#include "console/keys.h"
+#include "tui/console/keys.h"
 
 namespace lodewise::testing {
 namespace {

@@ -13,8 +13,8 @@
 
 #include "command/run_lodewise.h"
 #include "command/small_fleet.h"
-#include "data/journal.h"
-#include "data/posix_file_system.h"
+#include "store/journal.h"
+#include "store/posix_file_system.h"
 #include "harness/temp_folder.h"
 
 namespace lodewise::testing {

@@ -1,4 +1,4 @@
-#include "command/csv.h"
+#include "cli/csv.h"
 
 #include <gtest/gtest.h>
 

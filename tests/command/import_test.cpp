@@ -7,8 +7,8 @@
 
 #include "command/run_lodewise.h"
 #include "command/small_fleet.h"
-#include "data/posix_file_system.h"
-#include "data/run_files.h"
+#include "store/posix_file_system.h"
+#include "store/run_files.h"
 #include "harness/temp_folder.h"
 
 namespace lodewise::testing {

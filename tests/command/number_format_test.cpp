@@ -1,4 +1,4 @@
-#include "command/number_format.h"
+#include "cli/number_format.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <limits>
 #include <random>
 
-#include "console/number_text.h"
+#include "core/number_text.h"
 
 namespace lodewise::command {
 namespace {

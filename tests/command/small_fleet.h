@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "DOMATH/compute_analysis.h"
-#include "console/cp437.h"
+#include "core/compute_analysis.h"
+#include "core/cp437.h"
 #include "harness/temp_folder.h"
 #include "harness/worked_example.h"
 

@@ -1,11 +1,11 @@
-#include "console/action_keys.h"
+#include "tui/console/action_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
-#include "console/keys.h"
+#include "tui/console/keys.h"
 
 namespace lodewise {
 namespace {

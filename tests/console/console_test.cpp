@@ -1,13 +1,13 @@
-#include "console/console.h"
+#include "tui/console/console.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
-#include "console/action_keys.h"
-#include "console/error.h"
-#include "console/keys.h"
+#include "tui/console/action_keys.h"
+#include "core/error.h"
+#include "tui/console/keys.h"
 #include "harness/scripted_terminal.h"
 
 namespace lodewise {

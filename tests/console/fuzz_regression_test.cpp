@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "console/error.h"
+#include "core/error.h"
 #include "harness/error_raised_by.h"
-#include "console/number_text.h"
+#include "core/number_text.h"
 
 namespace lodewise {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/key_decoder.h"
+#include "tui/console/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/keys.h"
+#include "tui/console/keys.h"
 
 namespace lodewise {
 namespace {

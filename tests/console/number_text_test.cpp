@@ -1,4 +1,4 @@
-#include "console/number_text.h"
+#include "core/number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "harness/error_raised_by.h"
-#include "console/error.h"
-#include "console/screen.h"
+#include "core/error.h"
+#include "tui/console/screen.h"
 
 namespace lodewise {
 namespace {

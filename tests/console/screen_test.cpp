@@ -1,4 +1,4 @@
-#include "console/screen.h"
+#include "tui/console/screen.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "harness/error_raised_by.h"
-#include "console/error.h"
+#include "core/error.h"
 
 namespace lodewise {
 namespace {

@@ -1,4 +1,4 @@
-#include "data/colour_scheme.h"
+#include "store/colour_scheme.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

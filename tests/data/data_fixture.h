@@ -7,9 +7,9 @@
 #include <string>
 
 #include "harness/error_raised_by.h"
-#include "console/error.h"
-#include "data/posix_file_system.h"
-#include "data/truck_record.h"
+#include "core/error.h"
+#include "store/posix_file_system.h"
+#include "core/truck_record.h"
 #include "harness/faulty_file_system.h"
 #include "harness/temp_folder.h"
 

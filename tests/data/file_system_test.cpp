@@ -1,4 +1,4 @@
-#include "data/file_system.h"
+#include "store/file_system.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <algorithm>
 
-#include "data/posix_file_system.h"
+#include "store/posix_file_system.h"
 #include "data_fixture.h"
 
 namespace lodewise::testing {

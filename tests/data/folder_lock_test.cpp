@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "data/posix_file_system.h"
+#include "store/posix_file_system.h"
 #include "harness/temp_folder.h"
 
 namespace lodewise::testing {

@@ -1,12 +1,12 @@
 // The in-memory folder the fuzz checks read through must behave as the disk
 // does where the readers can tell, or the checks would prove nothing.
 
-#include "data/memory_file_system.h"
+#include "store/memory_file_system.h"
 
 #include <gtest/gtest.h>
 
-#include "console/error.h"
-#include "data/file_system.h"
+#include "core/error.h"
+#include "store/file_system.h"
 #include "data_fixture.h"
 
 namespace lodewise::testing {

@@ -1,4 +1,4 @@
-#include "data/truck_file.h"
+#include "store/truck_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

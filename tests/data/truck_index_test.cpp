@@ -1,4 +1,4 @@
-#include "data/truck_index.h"
+#include "store/truck_index.h"
 
 #include <gtest/gtest.h>
 

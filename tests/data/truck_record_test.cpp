@@ -1,4 +1,4 @@
-#include "data/truck_record.h"
+#include "core/truck_record.h"
 
 #include <gtest/gtest.h>
 

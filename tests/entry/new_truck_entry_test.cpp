@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/number_text.h"
+#include "core/number_text.h"
 #include "entry/entry_fixture.h"
 
 namespace lodewise::testing {

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "console/keys.h"
-#include "console/number_text.h"
+#include "tui/console/keys.h"
+#include "core/number_text.h"
 #include "entry/entry_fixture.h"
-#include "main/entry/numeric_entry.h"
+#include "tui/entry/numeric_entry.h"
 
 namespace lodewise::testing {
 namespace {

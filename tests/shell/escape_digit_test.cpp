@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "DISP/figure_table.h"
-#include "data/colour_scheme.h"
+#include "core/figure_table.h"
+#include "store/colour_scheme.h"
 #include "harness/fake_printer.h"
 #include "harness/program_harness.h"
 #include "harness/screen_expectations.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "data/colour_scheme.h"
+#include "store/colour_scheme.h"
 #include "harness/fake_printer.h"
 #include "harness/program_harness.h"
 #include "harness/temp_folder.h"
