@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "command/command_line.h"
-#include "command/csv.h"
+#include "cli/command_line.h"
+#include "cli/csv.h"
 #include "fuzz/fuzz_checks.h"
 
 namespace lodewise::fuzz {
