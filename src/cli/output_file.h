@@ -46,8 +46,6 @@ class OutputFileError : public std::runtime_error {
 
 class OutputFile {
  public:
-  enum class Way { direct, replace, inPlace };
-
   // Finds what the name is and opens what the output goes to. A FIFO waits
   // here for its reader. Raises OutputFileError.
   explicit OutputFile(const std::string& path);
@@ -59,12 +57,13 @@ class OutputFile {
 
   void write(std::string_view bytes);
   // Puts the whole output in place, durably for a file. Raises
-  // OutputFileError, and a file is then as it was.
+  // OutputFileError, and a file is then as it was; only a failed sync of
+  // its folder after the rename is told as written but not confirmed.
   void finish();
 
-  Way way() const { return way_; }
-
  private:
+  enum class Way { direct, replace, inPlace };
+
   void openDirect();
   void openExisting();
   // The work file of a replacement, made like `like` (a new file when null);
