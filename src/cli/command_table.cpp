@@ -60,7 +60,16 @@ constexpr std::array kExportOptions{
 };
 
 constexpr std::array kImportOptions{
-    OptionEntry{.longName = "--dry-run", .help = "check the file and report, add nothing"},
+    OptionEntry{.longName = "--update", .help = "also change the stored trucks the file names, and say what changes"},
+    OptionEntry{.longName = "--dry-run", .help = "check the file and report, add or change nothing"},
+    OptionEntry{.longName = "--format",
+               .argument = "FORMAT",
+               .values = kExportFormats,
+               .help = "the form of the file (default: JSON when it opens with {, else CSV)"},
+    OptionEntry{.longName = "--decimal-comma",
+               .help = "numbers have a decimal comma (default with ; or tab between the cells)"},
+    OptionEntry{.longName = "--decimal-point",
+               .help = "numbers have a decimal point (default with commas between the cells)"},
 };
 
 constexpr std::array kCommands{
@@ -72,7 +81,8 @@ constexpr std::array kCommands{
                 kReportOptions},
     CommandEntry{"export", "", 0, 0, "every truck's 26 figures and its computed figures", kExportOptions},
     CommandEntry{"import", "FILE", 1, 1,
-                "add the trucks of a CSV file in the form of export: all of them or, at any bad row, none",
+                "add the trucks of a file in the form of export (CSV or JSON; - is standard input): all of them "
+                "or, at any bad row, none",
                 kImportOptions},
 };
 

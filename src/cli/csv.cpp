@@ -1,5 +1,7 @@
 #include "cli/csv.h"
 
+#include <algorithm>
+
 namespace lodewise::command {
 
 namespace {
@@ -27,8 +29,8 @@ std::string csvRecord(const std::vector<std::string>& fields) {
   return record + "\r\n";
 }
 
-CsvReader::CsvReader(std::function<std::string()> nextPiece, std::size_t longestRecord)
-    : nextPiece_(std::move(nextPiece)), longestRecord_(longestRecord) {}
+CsvReader::CsvReader(std::function<std::string()> nextPiece, std::size_t longestRecord, CsvDialect dialect)
+    : nextPiece_(std::move(nextPiece)), longestRecord_(longestRecord), dialect_(dialect) {}
 
 int CsvReader::peek(std::size_t ahead) {
   while (at_ + ahead >= buffer_.size() && !ended_) {
@@ -47,15 +49,40 @@ int CsvReader::peek(std::size_t ahead) {
 char CsvReader::take() {
   peek();
   if (++taken_ > longestRecord_) throw CsvRecordTooLong(stretchLine_, longestRecord_);
-  return buffer_[at_++];
+  const char c = buffer_[at_++];
+  // UTF-8 continuation bytes belong to the character before them.
+  if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++column_;
+  return c;
 }
 
-bool CsvReader::endsRecord(int c) { return c < 0 || c == ',' || c == '\n' || (c == '\r' && peek(1) == '\n'); }
+bool CsvReader::endsRecord(int c) {
+  return c < 0 || c == static_cast<unsigned char>(dialect_.separator) || c == '\n' || (c == '\r' && peek(1) == '\n');
+}
+
+void CsvReader::sniffSeparator() {
+  // Looked at, not taken: the first record, no further than the limit.
+  std::size_t counts[3] = {0, 0, 0};
+  constexpr char kCandidates[3] = {',', ';', '\t'};
+  bool quoted = false;
+  for (std::size_t ahead = 0; ahead < longestRecord_; ++ahead) {
+    const int c = peek(ahead);
+    if (c < 0 || (!quoted && c == '\n')) break;
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    for (int k = 0; k < 3; ++k)
+      if (c == kCandidates[k]) ++counts[k];
+  }
+  int best = 0;
+  for (int k = 1; k < 3; ++k)
+    if (counts[k] > counts[best]) best = k;
+  dialect_.separator = kCandidates[best];
+}
 
 std::optional<CsvRecord> CsvReader::next() {
   if (!started_) {
     started_ = true;
     if (peek(0) == 0xEF && peek(1) == 0xBB && peek(2) == 0xBF) at_ += 3;
+    if (dialect_.sniffSeparator) sniffSeparator();
   }
   while (peek() >= 0) {
     CsvRecord record;
@@ -63,6 +90,7 @@ std::optional<CsvRecord> CsvReader::next() {
     std::string field;
     for (bool recordEnded = false; !recordEnded;) {
       field.clear();
+      record.places.push_back({line_, column_});
       if (peek() == '"') {
         // A quoted field: anything up to the lone closing quote.
         const int opened = line_;
@@ -77,7 +105,10 @@ std::optional<CsvRecord> CsvReader::next() {
             }
             break;
           }
-          if (c == '\n') ++line_;
+          if (c == '\n') {
+            ++line_;
+            column_ = 1;
+          }
           field += c;
         }
         if (!endsRecord(peek())) throw CsvSyntaxError(line_, "text after the closing quote of a field");
@@ -91,17 +122,20 @@ std::optional<CsvRecord> CsvReader::next() {
       const int c = peek();
       if (c < 0) {
         recordEnded = true;
-      } else if (c == ',') {
+      } else if (c == static_cast<unsigned char>(dialect_.separator)) {
         take();
       } else {
         if (c == '\r') take();
         take();
         ++line_;
+        column_ = 1;
         recordEnded = true;
       }
     }
     const bool emptyLine = record.fields.size() == 1 && record.fields[0].empty();
-    if (!emptyLine) {
+    const bool emptyCells = dialect_.skipEmptyRecords &&
+                            std::all_of(record.fields.begin(), record.fields.end(), [](const std::string& f) { return f.empty(); });
+    if (!emptyLine && !emptyCells) {
       taken_ = 0;
       stretchLine_ = line_;
       return record;

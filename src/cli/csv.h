@@ -15,9 +15,30 @@ namespace lodewise::command {
 // One record, ended by CR LF.
 std::string csvRecord(const std::vector<std::string>& fields);
 
+// Where a cell starts in the file: its line, and its column counted in
+// characters from 1 (the opening quote of a quoted cell).
+struct CsvPlace {
+  int line = 0;
+  int column = 0;
+};
+
 struct CsvRecord {
   int line = 0;  // the line of the file it starts on, from 1
   std::vector<std::string> fields;
+  std::vector<CsvPlace> places;  // one a field
+};
+
+// What a reader takes as the text's form.
+struct CsvDialect {
+  // The character between the fields.
+  char separator = ',';
+  // When set, the separator is the one of ',', ';' and a tab that the first
+  // record holds most of outside quotes, as spreadsheets' import dialogues
+  // find it; a comma when it holds none.
+  bool sniffSeparator = false;
+  // A record of empty fields only (a row of cleared cells) is skipped as an
+  // empty line is, and counts against the limit as one does.
+  bool skipEmptyRecords = false;
 };
 
 // A file that is not CSV, at the line where that shows.
@@ -54,19 +75,24 @@ class CsvRecordTooLong : public CsvSyntaxError {
 class CsvReader {
  public:
   // `nextPiece` gives the next piece of the text each time, empty at its end.
-  CsvReader(std::function<std::string()> nextPiece, std::size_t longestRecord);
+  CsvReader(std::function<std::string()> nextPiece, std::size_t longestRecord, CsvDialect dialect = {});
 
   // The next record; nothing at the end of the text.
   std::optional<CsvRecord> next();
+  // The separator in use: found by the first call of next() when sniffed.
+  char separator() const { return dialect_.separator; }
 
  private:
   // The byte `ahead` places on, or -1 past the end of the text.
   int peek(std::size_t ahead = 0);
   char take();
   bool endsRecord(int c);
+  void sniffSeparator();
 
   std::function<std::string()> nextPiece_;
   std::size_t longestRecord_;
+  CsvDialect dialect_;
+  int column_ = 1;  // of the next byte, in characters
   std::string buffer_;
   std::size_t at_ = 0;
   bool ended_ = false;

@@ -18,7 +18,9 @@ namespace {
 InputFile::InputFile(const std::string& path) {
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    // "-" is standard input, taken as a descriptor of its own so that it is
+    // closed like any file's.
+    fd = path == "-" ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) fail(errno);
   fd_ = Descriptor(fd);

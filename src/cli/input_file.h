@@ -20,7 +20,7 @@ class InputFile {
  public:
   static constexpr std::size_t kPieceSize = 64 * 1024;
 
-  // Raises InputFileError.
+  // "-" is standard input. Raises InputFileError.
   explicit InputFile(const std::string& path);
   // The next piece, empty at the end of the file. Raises InputFileError.
   std::string nextPiece();

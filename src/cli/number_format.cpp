@@ -69,11 +69,26 @@ FigureReading readFigureText(const FigureEntry& figure, std::string_view text) {
   if (!plainDecimal(number)) return {std::nullopt, "'" + std::string(text) + "' is not a number (digits and at most one point)"};
   const std::optional<float> value = asPromptReadsIt(number);
   if (!value || std::isinf(*value)) return {std::nullopt, std::string(number) + " is too large"};
-  if (!acceptsValue(figure, *value)) {
-    if (figure.mustBePositive && *value <= 0) return {std::nullopt, std::string(number) + " is not more than 0"};
-    return {std::nullopt, std::string(number) + " is more than " + exactNumber(figure.upperBound)};
+  return readFigureValue(figure, *value, std::string(number));
+}
+
+FigureReading readFigureCell(const FigureEntry& figure, std::string_view text, DecimalMark mark) {
+  const CsvNumber number = readCsvNumber(text, mark);
+  if (number.empty) return {std::nullopt, "no value"};
+  if (!number.value) return {std::nullopt, number.reason};
+  return readFigureValue(figure, *number.value, std::string(trimmed(text)));
+}
+
+FigureReading readFigureValue(const FigureEntry& figure, double value, const std::string& shown) {
+  if (std::isnan(value)) return {std::nullopt, "no value"};
+  if (value < 0) return {std::nullopt, shown + " is less than 0"};
+  const auto stored = static_cast<float>(value);
+  if (std::isinf(stored)) return {std::nullopt, shown + " is too large"};
+  if (!acceptsValue(figure, stored)) {
+    if (figure.mustBePositive && stored <= 0) return {std::nullopt, shown + " is not more than 0"};
+    return {std::nullopt, shown + " is more than " + exactNumber(figure.upperBound)};
   }
-  return {*value, {}};
+  return {stored, {}};
 }
 
 std::optional<float> readPlainNumber(std::string_view text) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/csv_number.h"
 #include "core/figure_table.h"
 
 namespace lodewise::command {
@@ -26,6 +27,12 @@ struct FigureReading {
   std::string reason;  // why it is refused
 };
 FigureReading readFigureText(const FigureEntry& figure, std::string_view text);
+// A figure's cell in a spreadsheet's file: one number as the sheet writes it
+// in the file's convention (csv_number.h), then the same range test.
+FigureReading readFigureCell(const FigureEntry& figure, std::string_view text, DecimalMark mark);
+// A figure given as a number (JSON): the same range test. `shown` is the
+// number as the message names it.
+FigureReading readFigureValue(const FigureEntry& figure, double value, const std::string& shown);
 
 // Any number, as --target takes it: an optional sign, digits, at most one point.
 std::optional<float> readPlainNumber(std::string_view text);

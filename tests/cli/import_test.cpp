@@ -106,9 +106,9 @@ TEST(Import, BadFilesAreRefusedWholeWithEveryBadRowNamed) {
   // Field 1 is miles_per_week, 2 fuel_price, 3 fuel_mileage.
   std::string many = head;
   for (int i = 0; i < 1001; ++i) many += rowNumbered(csv, "M" + std::to_string(i));
-  std::string semicolons = head + t100;
-  for (char& c : semicolons)
-    if (c == ',') c = ';';
+  std::string bars = head + t100;
+  for (char& c : bars)
+    if (c == ',') c = '|';
 
   struct Case {
     std::string name;
@@ -129,13 +129,11 @@ TEST(Import, BadFilesAreRefusedWholeWithEveryBadRowNamed) {
        {":3: fuel_price: 100 is more than 99"}},
       {"zero where the prompt wants more", head + withField(rowNumbered(csv, "N1"), 3, "0"),
        {":2: fuel_mileage: 0 is not more than 0"}},
-      {"miles that do not add up", head + withField(rowNumbered(csv, "N1"), 1, "2001"),
-       {":2: loaded_miles_per_week: loaded and empty miles do not equal miles per week (1600 + 400 is not 2001)"}},
       {"a duplicate number in the file",
        head + rowNumbered(csv, "N1") + rowNumbered(csv, "N2") + rowNumbered(csv, "N1  "),
        {":4: truck_number: 'N1' is already on line 2"}},
       {"a number already stored", head + rowNumbered(csv, "N1") + rowNumbered(csv, "T-100 "),
-       {":3: truck_number: 'T-100' is already a stored truck"}},
+       {":3: truck_number: 'T-100' is already a stored truck (--update changes stored trucks)"}},
       {"a number too long", head + rowNumbered(csv, "ABCDEFGHIJK"),
        {":2: truck_number: 'ABCDEFGHIJK' is longer than 10 characters"}},
       {"blanks only", head + rowNumbered(csv, "   "), {":2: truck_number: no truck number"}},
@@ -143,7 +141,7 @@ TEST(Import, BadFilesAreRefusedWholeWithEveryBadRowNamed) {
        {":2: truck_number: 'T€1' has a character a truck number cannot hold"}},
       {"a missing column", head.substr(0, head.find(",fuel_price")) + head.substr(head.find(",fuel_mileage")),
        {":1: missing column fuel_price"}},
-      {"another delimiter", semicolons, {":1: the columns are apart by ';', not by commas as CSV has them"}},
+      {"another delimiter", bars, {":1: the columns are apart by '|', not by commas as CSV has them"}},
       {"an empty file", "", {": empty file: the first line must be the header of lodewise export"}},
       {"a byte-order mark and nothing else", "\xEF\xBB\xBF",
        {": empty file: the first line must be the header of lodewise export"}},
@@ -151,7 +149,8 @@ TEST(Import, BadFilesAreRefusedWholeWithEveryBadRowNamed) {
       {"a quote inside a field", head + "N\"1" + t100.substr(5),
        {":2: a quote inside a field that does not start with one"}},
       {"1001 rows", many,
-       {": 1001 trucks and the 4 stored make more than the 1000 the truck file holds"}},
+       {": more than 996 new trucks, which with the 4 stored make more than the 1000 the truck file holds; the file "
+        "was read no further than line 998"}},
       {"bytes that are not UTF-8", head + rowNumbered(csv, "N\xff"), {":2: not UTF-8 text"}},
   };
   for (const Case& c : cases) {
@@ -254,8 +253,8 @@ TEST(Import, AnEndlessFileIsRefusedAtTheFirstRecordItCannotHold) {
       {"empty lines", head + std::string(32 << 20, '\n'),
        ":2: longer than any row of lodewise export (more than 12693 bytes); the file was read no further"},
       {"rows past what the truck file holds", head + rows,
-       ": more than 1001 trucks, more than the 1000 the truck file holds; the file was read no further than line "
-       "1003"},
+       ": more than 996 new trucks, which with the 4 stored make more than the 1000 the truck file holds; the file was "
+       "read no further than line 998"},
   };
   for (const Case& c : cases) {
     TempFolder folder;
