@@ -1,5 +1,12 @@
 #include "cli/command_support.h"
 
+#include <sys/stat.h>
+
+#include "store/colour_scheme.h"
+#include "store/deletion_list.h"
+#include "store/journal.h"
+#include "store/truck_file.h"
+
 #include <cmath>
 
 #include "cli/number_format.h"
@@ -40,10 +47,57 @@ Json jsonValue(float value) { return std::isfinite(value) ? Json(value) : Json(n
 
 Json jsonValue(const ComputedFigure& figure) { return figure.computable() ? jsonValue(figure.value()) : Json(nullptr); }
 
+namespace {
+
+// The files of the folder that are the program's own: its data, its work
+// files and their journals. An output written over one would be read back
+// as trucks, colours or marks.
+std::vector<std::string> ownFileNames() {
+  std::vector<std::string> names{std::string(kTruckFileName), std::string(kColourFileName),
+                                 std::string(kDeletionListName), "actuals.db", "count.dat", "CONFIG.BAK",
+                                 "trucknum.bak"};
+  const std::size_t dataNames = names.size();
+  for (std::size_t i = 0; i < dataNames; ++i) names.push_back(journalNameFor(names[i]));
+  return names;
+}
+
+// Refuses an output that would land on one of the folder's own files,
+// whatever name or link reaches it: the same file is the same device and
+// inode; a file not there yet is the same name in the same folder.
+void refuseOwnFile(const std::string& folder, const std::string& path) {
+  std::string target;
+  try {
+    target = outputTarget(path);
+  } catch (const OutputFileError&) {
+    return;  // told when the file is opened
+  }
+  struct stat output {};
+  const bool exists = ::stat(target.c_str(), &output) == 0;
+  const auto slash = target.rfind('/');
+  const std::string targetFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const std::string targetBase = slash == std::string::npos ? target : target.substr(slash + 1);
+  struct stat outputFolder {}, dataFolder {};
+  const bool sameFolder = ::stat(targetFolder.c_str(), &outputFolder) == 0 &&
+                          ::stat(folder.c_str(), &dataFolder) == 0 && outputFolder.st_dev == dataFolder.st_dev &&
+                          outputFolder.st_ino == dataFolder.st_ino;
+  for (const std::string& name : ownFileNames()) {
+    struct stat own {};
+    const bool same = exists ? ::stat((folder + "/" + name).c_str(), &own) == 0 && own.st_dev == output.st_dev &&
+                                   own.st_ino == output.st_ino
+                             : sameFolder && targetBase == name;
+    if (same)
+      throw CommandError("cannot write " + path + ": it is " + name +
+                         ", one of lodewise's own files in the folder; nothing was written");
+  }
+}
+
+}  // namespace
+
 CommandOutput::CommandOutput(CommandContext& context) : context_(context) {
   const std::string path = context.invocation.value("--output");
   if (path.empty() || path == "-") return;
   path_ = path;
+  refuseOwnFile(context.folder, path);
   try {
     file_ = std::make_unique<OutputFile>(path);
   } catch (const OutputFileError& error) {

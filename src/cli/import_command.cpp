@@ -426,7 +426,7 @@ int runImport(CommandContext& context) {
   try {
     // The form: as asked, or a document that opens with a brace is JSON.
     std::string first = input->nextPiece();
-    std::string format = invocation.value("--format");
+    std::string format = invocation.has("--format") ? invocation.value("--format") : "";
     if (format.empty()) {
       const std::size_t at = first.starts_with("\xEF\xBB\xBF") ? 3 : 0;
       const std::size_t brace = first.find_first_not_of(" \t\r\n", at);

@@ -192,6 +192,8 @@ bool leftoverOfOurs(const std::string& name) {
 
 }  // namespace
 
+std::string outputTarget(const std::string& path) { return finalName(path); }
+
 OutputFile::OutputFile(const std::string& path) {
   if (path.empty() || path.ends_with('/')) fail(EISDIR);
   target_ = finalName(path);

@@ -44,6 +44,10 @@ class OutputFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The name the output of `path` would go to: symbolic links followed to
+// their end, which need not exist yet. Raises OutputFileError.
+std::string outputTarget(const std::string& path);
+
 class OutputFile {
  public:
   // Finds what the name is and opens what the output goes to. A FIFO waits
