@@ -17,7 +17,9 @@ folder holding a trucknum.dat of 1000 trucks and measures:
   - peak memory: VmHWM just before the exit and ru_maxrss of the program;
   - the command line over the same 1000 trucks: `lodewise fleet` (its table)
     and `lodewise export` (CSV), each a whole process from spawn to exit with
-    its output read from a pipe;
+    its output read from a pipe; `lodewise import` of the 1000 into an empty
+    folder and `import --update` of the 1000 stored with every fuel price
+    changed, which fails the run when it takes over 1.5 times as long;
   - the peak memory (ru_maxrss) and time of every command over the largest
     and the most hostile inputs: a truck file of 32767 trucks (the most
     lodewise reads), a 2 GiB sparse del.dat, and imports of a CSV that is a
@@ -474,6 +476,42 @@ def time_purge(binary, folder, runs):
     return times
 
 
+def time_imports(binary, scratch, runs):
+    """import of the 1000 trucks into an empty folder, and import --update
+    of the same 1000 with every fuel price changed over the stored ones:
+    wall times from spawn to exit, each into a folder made afresh."""
+    source = os.path.join(scratch, "import-source")
+    os.mkdir(source)
+    write_fleet(source)
+    exported = subprocess.run([binary, "-C", source, "export"], stdout=subprocess.PIPE, check=True).stdout
+    lines = exported.split(b"\r\n")
+    price = lines[0].split(b",").index(b"fuel_price")
+    changed = [lines[0]]
+    for line in lines[1:]:
+        if not line:
+            continue
+        cells = line.split(b",")
+        cells[price] = b"%g" % (float(cells[price]) + 0.25)
+        changed.append(b",".join(cells))
+    new_file = os.path.join(scratch, "new.csv")
+    changed_file = os.path.join(scratch, "changed.csv")
+    with open(new_file, "wb") as out:
+        out.write(exported)
+    with open(changed_file, "wb") as out:
+        out.write(b"\r\n".join(changed) + b"\r\n")
+    added, updated = [], []
+    for _ in range(runs):
+        for times, arguments, stored in ((added, ["import", new_file], False),
+                                         (updated, ["import", "--update", changed_file], True)):
+            folder = tempfile.mkdtemp(dir=scratch)
+            if stored:
+                write_fleet(folder)
+            took, _ = time_command(binary, folder, arguments, 1)
+            times.extend(took)
+            shutil.rmtree(folder)
+    return added, updated
+
+
 MEMORY_BOUND_KB = 64 * 1024
 MOST_TRUCKS = 32767  # a larger trucknum.dat is refused at the start
 GIB = 1 << 30
@@ -630,11 +668,25 @@ def report_rows(start, empty, f):
         ("`lodewise export` over 1000 trucks, CSV to a pipe: spawn to exit (median of %d)"
          % len(f["export"]), "%.2f ms (min %.2f, max %.2f), %d bytes"
          % (ms(statistics.median(f["export"])), ms(min(f["export"])), ms(max(f["export"])), f["export_bytes"])),
+        ("`lodewise import` of 1000 new trucks into an empty folder: spawn to exit (median of %d)"
+         % len(f["import_new"]), "%.2f ms (min %.2f, max %.2f)"
+         % (ms(statistics.median(f["import_new"])), ms(min(f["import_new"])), ms(max(f["import_new"])))),
+        ("`lodewise import --update` of the 1000 stored, every fuel price changed (median of %d)"
+         % len(f["import_update"]), "%.2f ms (min %.2f, max %.2f), %.2fx the import of new ones (at most %.1fx)"
+         % (ms(statistics.median(f["import_update"])), ms(min(f["import_update"])), ms(max(f["import_update"])),
+            update_ratio(f), UPDATE_RATIO_BOUND)),
         ("Peak memory: VmHWM before the exit", f["vm_hwm"]),
         ("Peak memory: ru_maxrss of the child", "%d kB" % f["maxrss_kb"]),
         ("Exit status after 5 Enter", "%d" % f["exit_status"]),
     ]
     return rows
+
+
+UPDATE_RATIO_BOUND = 1.5
+
+
+def update_ratio(f):
+    return statistics.median(f["import_update"]) / statistics.median(f["import_new"])
 
 
 def print_table(rows, markdown):
@@ -693,6 +745,7 @@ def main():
         time_command(binary, folder, ["fleet"], 1)
         figures["fleet"], figures["fleet_bytes"] = time_command(binary, folder, ["fleet"], args.runs)
         figures["export"], figures["export_bytes"] = time_command(binary, folder, ["export"], args.runs)
+        figures["import_new"], figures["import_update"] = time_imports(binary, scratch, max(args.runs // 2, 5))
         size = os.path.getsize(os.path.join(folder, "trucknum.dat"))
         if size != TRUCKS * 118:
             sys.exit("trucknum.dat changed size: %d bytes" % size)
@@ -710,6 +763,8 @@ def main():
     print_table(report_rows(start, empty_times, figures) + memory_rows(measured), args.markdown)
     if any(kb > MEMORY_BOUND_KB for _, _, kb, _ in measured):
         sys.exit("a command went over 64 MB of memory")
+    if update_ratio(figures) > UPDATE_RATIO_BOUND:
+        sys.exit("import --update took %.2fx the import of new trucks" % update_ratio(figures))
 
 
 if __name__ == "__main__":
