@@ -119,12 +119,16 @@ class Reading {
     const bool isNew = !key || !update_ || !storedKeys_.contains(*key);
     if (isNew && newRows_ == room_) {
       stopped = true;
-      std::string reason = "more than " + std::to_string(room_) + " new trucks, ";
-      reason += storedCount_ == 0 ? std::string("more than the ")
-                                  : "which with the " + std::to_string(storedCount_) + " stored make more than the ";
-      add(0, "",
-          reason + std::to_string(kCapacity) + " the truck file holds; the file was read no further than line " +
-              std::to_string(line));
+      std::string reason;
+      if (room_ == 0) {
+        reason = "the truck file holds " + std::to_string(storedCount_) + " trucks already, no room for a new one";
+      } else {
+        reason = "more than " + std::to_string(room_) + " new trucks, ";
+        reason += storedCount_ == 0 ? std::string("more than the ")
+                                    : "which with the " + std::to_string(storedCount_) + " stored make more than the ";
+        reason += std::to_string(kCapacity) + " the truck file holds";
+      }
+      add(0, "", reason + "; the file was read no further than line " + std::to_string(line));
       problems.erase(problems.begin() + static_cast<std::ptrdiff_t>(problemsBefore), problems.end() - 1);
       return false;
     }

@@ -292,6 +292,55 @@ TEST(SpreadsheetImport, UpdateChangesWhatDiffersAddsTheNewAndADryRunChangesNothi
   EXPECT_EQ(after.st_mtim.tv_nsec, written.st_mtim.tv_nsec);
 }
 
+// The room in the truck file counts new trucks only: a full file takes a
+// change of every truck, and refuses the first new one without reading on.
+TEST(SpreadsheetImport, AFullTruckFileTakesChangesAndRefusesTheFirstNewTruck) {
+  std::string stored, rows;
+  for (int i = 0; i < 1000; ++i) {
+    TruckRecord truck = workedExampleTruck("F" + std::to_string(i));
+    stored += savedTruck(truck).encode();
+    std::string row = "F" + std::to_string(i);
+    truck.fuelPrice = 2;
+    for (const auto& column : figureColumns()) row += "," + exactNumber(truck.*column.entry->field);
+    rows += row + "\r\n";
+  }
+  std::string head = "truck_number";
+  for (const auto& column : figureColumns()) head += "," + std::string(column.name);
+  head += "\r\n";
+  const std::string newRow = "NEW" + rows.substr(rows.find(','), rows.find("\r\n") + 2 - rows.find(','));
+  struct Case {
+    std::string name;
+    std::string file;
+    int status;
+    std::string out;  // after FILE
+    std::string err;  // after FILE
+  };
+  const std::vector<Case> cases = {
+      {"every truck changed", head + rows, 0, ": 0 added, 1000 changed, 0 unchanged\n", ""},
+      {"a new truck, then a bad row never read", head + newRow + "\"never closed\r\n" + rows, 1, "",
+       ": the truck file holds 1000 trucks already, no room for a new one; the file was read no further than "
+       "line 2\nlodewise: FILE: nothing was changed\n"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    folder.writeFile("trucknum.dat", stored);
+    folder.writeFile("edited.csv", c.file);
+    const std::string path = folder.pathOf("edited.csv");
+    const ProcessResult result = runLodewise({"-C", folder.path(), "import", "--update", path});
+    std::string err = c.err.empty() ? "" : path + c.err;
+    if (const auto at = err.find("FILE"); at != std::string::npos) err.replace(at, 4, path);
+    EXPECT_EQ(result.status, c.status) << c.name;
+    EXPECT_EQ(result.err, err) << c.name;
+    if (c.status == 0) {
+      EXPECT_EQ(result.out.substr(result.out.rfind('\n', result.out.size() - 2) + 1), path + c.out) << c.name;
+      EXPECT_EQ(folder.readFile("trucknum.dat").size(), stored.size()) << c.name;
+      EXPECT_NE(folder.readFile("trucknum.dat"), stored) << c.name;
+    } else {
+      EXPECT_EQ(folder.readFile("trucknum.dat"), stored) << c.name;
+    }
+  }
+}
+
 // -o never writes over a file of the program's own, whatever name reaches it.
 TEST(SpreadsheetImport, ExportIsNeverWrittenOverTheProgramsOwnFiles) {
   TempFolder folder, elsewhere;
