@@ -475,7 +475,7 @@ void checkNumberFile(std::string_view input) {
   files.put(kName, std::string(input));
   std::vector<double> numbers;
   try {
-    FileNumberReader reader(readWholeFile(files, kName));
+    FileNumberReader reader(piecesOf(files.open(kName, OpenMode::readOnly)));
     while (!reader.atEnd()) {
       // Each number takes at least one byte of the file.
       if (numbers.size() >= input.size()) fail("more numbers than bytes: the reader does not move on");

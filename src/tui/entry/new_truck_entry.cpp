@@ -12,6 +12,7 @@
 #include "tui/console/keys.h"
 #include "tui/entry/miles_check.h"
 #include "tui/entry/numeric_entry.h"
+#include "tui/screens/framed_screen.h"
 
 namespace lodewise {
 
@@ -30,10 +31,7 @@ const ActionKeys kAnalysisKeys{keys::f7, keys::f8, keys::f9, keys::f10};
 // The new truck's number, or nothing when the user leaves with F10.
 std::optional<std::string> askTruckNumber(Session& session) {
   for (;;) {
-    session.useNormalColours();
-    session.blanksAt(kPromptRow, kPromptColumn, kPromptBlanks);
-    session.useOptionBarColours();
-    session.writeAt(kPromptRow, kPromptColumn, kTruckNumberPrompt);
+    showPrompt(session, {kPromptRow, kPromptColumn, kPromptBlanks, kTruckNumberPrompt});
     // Blanks only are no number, and a number with a trailing blank is the
     // one without it, as the file stores it.
     const std::string number = editTruckNumber(session, kTruckNumberKeys);

@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "tui/console/keys.h"
 #include "core/number_text.h"
+#include "tui/screens/framed_screen.h"
 
 namespace lodewise {
 
@@ -18,10 +19,7 @@ bool askFigure(Session& session, TruckRecord& record, const FigureEntry& figure,
     // F10 only ends the answer here (with the value 0), so Escape 0 is a 0.
     const ActionKeys actions = options.f9GivesUp ? ActionKeys{keys::f9} : ActionKeys{};
     for (;;) {
-      session.useNormalColours();
-      session.blanksAt(kPromptRow, kPromptColumn, options.blanks);
-      session.useOptionBarColours();
-      session.writeAt(kPromptRow, kPromptColumn, figure.prompt);
+      showPrompt(session, {kPromptRow, kPromptColumn, options.blanks, figure.prompt});
       // Whichever key ended the answer: an F10 or F1 answer cleans like any other.
       const std::string answer = editAnswer(session, actions);
       if (actions.contains(answer)) return false;

@@ -7,6 +7,7 @@
 #include "core/error.h"
 #include "tui/console/keys.h"
 #include "core/number_text.h"
+#include "tui/screens/framed_screen.h"
 
 namespace lodewise {
 
@@ -65,15 +66,33 @@ constexpr std::array<ColourCode, 16> kCodes{{
 }};
 
 constexpr int kOptionColumn = 25;
-constexpr int kFrameRows = 21;
-constexpr int kInnerWidth = 77;  // a frame line is 79 characters
+constexpr int kInnerWidth = 77;  // inside the frame
 constexpr int kKeyLineRow = 22;
-constexpr std::string_view kTitleLine =
-    "║                           Color Options Screen                              ║";
-constexpr std::string_view kNamesLine =
-    "║        Black Blue Green Cyan Red Magenta Brown White Grey Light blue        ║";
-constexpr std::string_view kLightNamesLine =
-    "║     Light green Light cyan Light red Light magenta Yellow Bright white      ║";
+// The frame, 79 characters wide, on rows 1 to 21: the title, the rule under
+// it and the names of the colours whose letters are highlighted.
+constexpr std::array<std::string_view, 21> kFrame{
+    "╔═════════════════════════════════════════════════════════════════════════════╗",
+    "║                                                                             ║",
+    "║                           Color Options Screen                              ║",
+    "╟─────────────────────────────────────────────────────────────────────────────╢",
+    "║                                                                             ║",
+    "║                                                                             ║",
+    "║                                                                             ║",
+    "║                                                                             ║",
+    "║                                                                             ║",
+    "║                                                                             ║",
+    "║                                                                             ║",
+    "║                                                                             ║",
+    "║                                                                             ║",
+    "║                                                                             ║",
+    "║                                                                             ║",
+    "║                                                                             ║",
+    "║        Black Blue Green Cyan Red Magenta Brown White Grey Light blue        ║",
+    "║                                                                             ║",
+    "║     Light green Light cyan Light red Light magenta Yellow Bright white      ║",
+    "║                                                                             ║",
+    "╚═════════════════════════════════════════════════════════════════════════════╝",
+};
 constexpr std::string_view kKeyLine =
     "                 F9 to exit with no save   F10 to exit and save                ";
 
@@ -98,24 +117,6 @@ constexpr int kProblemWidth = 76;
 // The keys that leave the screen; Escape 9 and Escape 0 are these keys here,
 // while Escape and another digit selects that option.
 const ActionKeys kLeavingKeys{keys::f9, keys::f10};
-
-std::string repeated(std::string_view piece, int times) {
-  std::string text;
-  for (int i = 0; i < times; ++i) text += piece;
-  return text;
-}
-
-std::string frameLine(int row) {
-  switch (row) {
-    case 1: return "╔" + repeated("═", kInnerWidth) + "╗";
-    case 3: return std::string{kTitleLine};
-    case 4: return "╟" + repeated("─", kInnerWidth) + "╢";
-    case 17: return std::string{kNamesLine};
-    case 19: return std::string{kLightNamesLine};
-    case 21: return "╚" + repeated("═", kInnerWidth) + "╝";
-    default: return "║" + std::string(kInnerWidth, ' ') + "║";
-  }
-}
 
 // While a message waits for a key the cursor is hidden: it would stand
 // after the message as if an answer were asked for.
@@ -145,10 +146,8 @@ void showOptionTexts(Session& session, std::size_t selected) {
 // The whole screen in the colours stored in config.dat, option 1 selected.
 void drawColourScreen(Session& session) {
   session.readColourScheme();
-  session.console.setColours(0, 0);
-  session.console.clearTextWindow();
-  session.useNormalColours();
-  for (int row = 1; row <= kFrameRows; ++row) session.writeAt(row, 1, frameLine(row), true);
+  clearToBlack(session);
+  drawFrame(session, {kFrame});
   session.useOptionBarColours();
   session.writeAt(kKeyLineRow, 1, kKeyLine);
   showOptionTexts(session, 0);
@@ -374,8 +373,6 @@ std::optional<std::size_t> optionOfKey(char key) {
 }
 
 }  // namespace
-
-std::span<const ColourOption> colourOptions() { return kOptions; }
 
 void resetColourChangeCount(Session& session) {
   inModule(kModule, [&] {

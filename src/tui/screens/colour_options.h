@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -35,9 +34,6 @@ struct ColourOption {
   int limit;  // the highest colour number it takes: 15 foreground, 7 background
   const RefusedColourMessage* refused;
 };
-
-// The ten options in screen order (1, 2, ... 9, 0 from row 5 down).
-std::span<const ColourOption> colourOptions();
 
 // What colourCodeToNumber gives for an answer that is no code: above both
 // limits, so it is always refused.

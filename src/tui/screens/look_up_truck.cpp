@@ -11,6 +11,7 @@
 #include "tui/truck_list/truck_list_keys.h"
 #include "core/error.h"
 #include "tui/console/keys.h"
+#include "tui/screens/framed_screen.h"
 
 namespace lodewise {
 
@@ -109,10 +110,7 @@ void lookUpTruck(Session& session) {
     drawAnalysisForm(session);
     std::string lookUpAnswer;
     do {
-      session.useNormalColours();
-      session.blanksAt(kPromptRow, kPromptColumn, kLookUpPromptBlanks);
-      session.useOptionBarColours();
-      session.writeAt(kPromptRow, kPromptColumn, kLookUpPrompt);
+      showPrompt(session, {kPromptRow, kPromptColumn, kLookUpPromptBlanks, kLookUpPrompt});
       // Ended with F1 counts as ended with Enter; trailing blanks do not
       // count, and blanks only are no number.
       lookUpAnswer = editTruckNumber(session, kLookUpKeys, truckListKeys(session, [&] { return readMarkedRecords(session); }));

@@ -4,11 +4,13 @@
 #include <string_view>
 
 #include "tui/console/keys.h"
+#include "tui/screens/framed_screen.h"
 
 namespace lodewise {
 
 namespace {
 
+constexpr int kBoxRow = 6;
 constexpr int kBoxColumn = 19;
 constexpr int kCaptionColumn = 31;
 constexpr int kFirstCaptionRow = 12;
@@ -52,14 +54,10 @@ void selectOption(Session& session, int option) {
 }  // namespace
 
 void drawMainMenu(Session& session) {
-  Console& console = session.console;
-  console.setColours(0, 0);
-  console.clearTextWindow();
+  clearToBlack(session);
   session.readColourScheme();
-  session.useNormalColours();
-  for (std::size_t i = 0; i < kBox.size(); ++i)
-    session.writeAt(6 + static_cast<int>(i), kBoxColumn, kBox[i], true);
-  console.moveCursor(7, 27);
+  drawFrame(session, {kBox, kBoxRow, kBoxColumn});
+  session.console.moveCursor(7, 27);
 }
 
 void runMainMenu(Session& session, const MenuDispatch& dispatch) {

@@ -13,6 +13,7 @@
 #include "tui/truck_list/truck_list_keys.h"
 #include "core/error.h"
 #include "tui/console/keys.h"
+#include "tui/screens/framed_screen.h"
 
 namespace lodewise {
 
@@ -110,11 +111,8 @@ void markTruck(Session& session, const std::string& truckNumber, int recordNumbe
 void drawDeletionWarning(Session& session) {
   inModule(kModule, [&] {
     session.readColourScheme();
-    session.console.setColours(0, 0);
-    session.console.clearTextWindow();
-    session.console.moveCursor(1, 1);
-    session.useNormalColours();
-    for (const std::string_view line : kWarningScreen) session.console.writeUtf8(line, true);
+    clearToBlack(session);
+    drawFrame(session, {kWarningScreen});
   });
 }
 
@@ -123,10 +121,7 @@ void markTrucksForDeletion(Session& session) {
     drawDeletionWarning(session);
     session.readColourScheme();
     for (;;) {
-      session.useNormalColours();
-      session.blanksAt(kPromptRow, kPromptColumn, kPromptBlanks, true);
-      session.useOptionBarColours();
-      session.writeAt(kPromptRow, kPromptColumn, kPrompt, true);
+      showPrompt(session, {kPromptRow, kPromptColumn, kPromptBlanks, kPrompt, true});
       // Ended with F1 counts as ended with Enter; trailing blanks do not
       // count, and blanks only are no number.
       const std::string answer =

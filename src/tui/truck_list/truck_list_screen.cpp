@@ -1,5 +1,6 @@
 #include "tui/truck_list/truck_list_screen.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -7,6 +8,7 @@
 #include "tui/truck_list/list_position.h"
 #include "core/error.h"
 #include "tui/console/keys.h"
+#include "tui/screens/framed_screen.h"
 
 namespace lodewise {
 
@@ -139,17 +141,25 @@ class TruckListScreen {
     Console& console = session_.console;
     session_.readColourScheme();
     console.moveCursor(1, 1, 0);
-    session_.useNormalColours();
-    for (std::size_t i = 0; i < kHead.size(); ++i) session_.writeAt(kTitleRow + static_cast<int>(i), 1, kHead[i]);
-    for (int row = kFirstLineRow; row < kFirstLineRow + kTruckListPageSize; ++row) session_.writeAt(row, 1, kFramedBlank);
-    session_.writeAt(kFirstLineRow + kTruckListPageSize, 1, kRule);
-    session_.writeAt(kFleetRow, 1, kFramedBlank);
-    session_.writeAt(kBottomRow, 1, list_.marksKnown ? kBottom : kBottomMarksUnknown);
+    const std::array<std::string_view, kBottomRow> frame = frameLines();
+    drawFrame(session_, {frame, kTitleRow, 1, false});
     session_.useOptionBarColours();
     session_.writeAt(kKeyLineRow, 1, kKeyLine);
     if (list_.lines.empty()) session_.writeAt(kFirstLineRow, kNumberColumn, kNoTrucks);
     drawPage();
     drawFleet();
+  }
+
+  // Rows 1 to 23: the heading, a framed blank row for each line of a page
+  // and for the fleet's sums, the rule between them, and the bottom border,
+  // which says whether the marks could be read.
+  std::array<std::string_view, kBottomRow> frameLines() const {
+    std::array<std::string_view, kBottomRow> lines;
+    lines.fill(kFramedBlank);
+    std::copy(kHead.begin(), kHead.end(), lines.begin() + (kTitleRow - 1));
+    lines[kFirstLineRow + kTruckListPageSize - 1] = kRule;
+    lines[kBottomRow - 1] = list_.marksKnown ? kBottom : kBottomMarksUnknown;
+    return lines;
   }
 
   void drawPage() {
