@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "store/deletion_list.h"
-#include "tui/program/purge.h"
+#include "store/purge.h"
 #include "report/printer_device.h"
 #include "tui/console/console.h"
 #include "core/error.h"
@@ -24,7 +24,7 @@
 #include "core/number_text.h"
 #include "store/colour_scheme.h"
 #include "store/file_system.h"
-#include "tui/session.h"
+#include "tui/screen_context.h"
 #include "store/truck_file.h"
 #include "store/truck_index.h"
 #include "core/truck_record.h"
@@ -649,10 +649,10 @@ void checkDeletionList(std::string_view input) {
   NoTerminal terminal;
   Console console(terminal);
   NoPrinter printer;
-  Session session(console, files, printer);
+  ScreenContext context(console, files, printer);
   const auto purged = [&]() -> std::optional<PurgeResult> {
     try {
-      return purgeMarkedRecords(session);
+      return purgeMarkedRecords(context.files, context.truckFile);
     } catch (const ProgramError& error) {
       if (!overflows || error.number() != err::overflow) failUnexpected(error, "purge with " + what());
     }
@@ -680,7 +680,7 @@ void checkDeletionList(std::string_view input) {
   if (files.exists(kDeletionListName) || files.exists(kSetAsideListName) || files.exists(kPurgeWorkFileName))
     fail("the purge with " + what() + " leaves a work file or the list behind");
   try {
-    if (session.truckFile.countTruckRecords() != kept) fail("after the purge the truck file is not the new one");
+    if (context.truckFile.countTruckRecords() != kept) fail("after the purge the truck file is not the new one");
   } catch (const ProgramError& error) {
     failUnexpected(error, "the truck file after the purge");
   }

@@ -2,22 +2,22 @@
 
 namespace lodewise {
 
-void clearToBlack(Session& session) {
-  session.console.setColours(0, 0);
-  session.console.clearTextWindow();
+void clearToBlack(ScreenContext& context) {
+  context.console.setColours(0, 0);
+  context.console.clearTextWindow();
 }
 
-void drawFrame(Session& session, const Frame& frame) {
-  session.useNormalColours();
+void drawFrame(ScreenContext& context, const Frame& frame) {
+  context.useNormalColours();
   int row = frame.firstRow;
-  for (const std::string_view line : frame.lines) session.writeAt(row++, frame.column, line, frame.lineEnds);
+  for (const std::string_view line : frame.lines) context.writeAt(row++, frame.column, line, frame.lineEnds);
 }
 
-void showPrompt(Session& session, const Prompt& prompt) {
-  session.useNormalColours();
-  session.blanksAt(prompt.row, prompt.column, prompt.blanks, prompt.lineEnds);
-  session.useOptionBarColours();
-  session.writeAt(prompt.row, prompt.column, prompt.text, prompt.lineEnds);
+void showPrompt(ScreenContext& context, const Prompt& prompt) {
+  context.useNormalColours();
+  context.blanksAt(prompt.row, prompt.column, prompt.blanks, prompt.lineEnds);
+  context.useOptionBarColours();
+  context.writeAt(prompt.row, prompt.column, prompt.text, prompt.lineEnds);
 }
 
 }  // namespace lodewise

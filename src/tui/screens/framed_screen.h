@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "tui/session.h"
+#include "tui/screen_context.h"
 
 namespace lodewise {
 
@@ -22,10 +22,10 @@ struct Frame {
 };
 
 // Black on black over the whole text window, as each framed screen starts.
-void clearToBlack(Session& session);
+void clearToBlack(ScreenContext& context);
 
 // The frame's lines in the normal colours.
-void drawFrame(Session& session, const Frame& frame);
+void drawFrame(ScreenContext& context, const Frame& frame);
 
 struct Prompt {
   int row = 0;
@@ -40,6 +40,6 @@ struct Prompt {
 
 // The prompt's room blanked in the normal colours, then its text in the
 // option-bar colours, the cursor after it: where the answer field opens.
-void showPrompt(Session& session, const Prompt& prompt);
+void showPrompt(ScreenContext& context, const Prompt& prompt);
 
 }  // namespace lodewise

@@ -38,37 +38,37 @@ constexpr std::array<std::string_view, 5> kCaptions{
     "5.Exit program",
 };
 
-void showCaption(Session& session, int option) {
-  session.writeAt(kFirstCaptionRow + option - 1, kCaptionColumn,
+void showCaption(ScreenContext& context, int option) {
+  context.writeAt(kFirstCaptionRow + option - 1, kCaptionColumn,
                   kCaptions[static_cast<std::size_t>(option - 1)]);
 }
 
-void selectOption(Session& session, int option) {
-  session.useNormalColours();
+void selectOption(ScreenContext& context, int option) {
+  context.useNormalColours();
   for (int other = 1; other <= 5; ++other)
-    if (other != option) showCaption(session, other);
-  session.useSelectionBarColours();
-  showCaption(session, option);
+    if (other != option) showCaption(context, other);
+  context.useSelectionBarColours();
+  showCaption(context, option);
 }
 
 }  // namespace
 
-void drawMainMenu(Session& session) {
-  clearToBlack(session);
-  session.readColourScheme();
-  drawFrame(session, {kBox, kBoxRow, kBoxColumn});
-  session.console.moveCursor(7, 27);
+void drawMainMenu(ScreenContext& context) {
+  clearToBlack(context);
+  context.readColourScheme();
+  drawFrame(context, {kBox, kBoxRow, kBoxColumn});
+  context.console.moveCursor(7, 27);
 }
 
-void runMainMenu(Session& session, const MenuDispatch& dispatch) {
+void runMainMenu(ScreenContext& context, const MenuDispatch& dispatch) {
   for (;;) {
-    session.readColourScheme();
-    session.useSelectionBarColours();
-    showCaption(session, 1);
+    context.readColourScheme();
+    context.useSelectionBarColours();
+    showCaption(context, 1);
     int menuPosition = 1;
 
     for (;;) {
-      const std::string key = session.console.pollKey();
+      const std::string key = context.console.pollKey();
       int chosen = 0;
       if (key.size() == 1 && key[0] >= '1' && key[0] <= '5') {
         chosen = key[0] - '0';
@@ -77,13 +77,13 @@ void runMainMenu(Session& session, const MenuDispatch& dispatch) {
       } else if (key == keys::up) {
         chosen = menuPosition == 1 ? 5 : menuPosition - 1;
       } else if (key == keys::enter) {
-        session.useNormalColours();
+        context.useNormalColours();
         dispatch(std::string(1, static_cast<char>('0' + menuPosition)));
         break;
       }
       if (chosen != 0) {
         menuPosition = chosen;
-        selectOption(session, chosen);
+        selectOption(context, chosen);
       }
     }
   }
