@@ -34,7 +34,7 @@ double timedPurge(Files& files, int step, bool& ok) {
   NoPrinter printer;
   ScreenContext context(console, files, printer);
   const auto start = std::chrono::steady_clock::now();
-  const PurgeResult result = purgeMarkedRecords(context.files, context.truckFile);
+  const PurgeResult result = context.fleet.purge();
   const auto stop = std::chrono::steady_clock::now();
   ok = result.recordsBefore == kFleet && result.recordsAfter == kFleet - kFleet / step;
   return std::chrono::duration<double>(stop - start).count();

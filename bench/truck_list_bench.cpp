@@ -41,9 +41,7 @@ class VisitTerminal : public Terminal {
 
 struct ListSetting {
   explicit ListSetting(std::vector<std::string> keys) : terminal(std::move(keys)) {
-    context.recordCount = context.truckFile.countTruckRecords();
-    TruckRecord last;
-    context.index.loadTruckIndex(context.truckFile, context.recordCount, last);
+    context.fleet.load();
   }
   MemoryFileSystem files = [] {
     MemoryFileSystem f;

@@ -652,7 +652,7 @@ void checkDeletionList(std::string_view input) {
   ScreenContext context(console, files, printer);
   const auto purged = [&]() -> std::optional<PurgeResult> {
     try {
-      return purgeMarkedRecords(context.files, context.truckFile);
+      return context.fleet.purge();
     } catch (const ProgramError& error) {
       if (!overflows || error.number() != err::overflow) failUnexpected(error, "purge with " + what());
     }
@@ -680,7 +680,7 @@ void checkDeletionList(std::string_view input) {
   if (files.exists(kDeletionListName) || files.exists(kSetAsideListName) || files.exists(kPurgeWorkFileName))
     fail("the purge with " + what() + " leaves a work file or the list behind");
   try {
-    if (context.truckFile.countTruckRecords() != kept) fail("after the purge the truck file is not the new one");
+    if (context.fleet.file().countTruckRecords() != kept) fail("after the purge the truck file is not the new one");
   } catch (const ProgramError& error) {
     failUnexpected(error, "the truck file after the purge");
   }

@@ -7,7 +7,6 @@
 #include "core/error.h"
 #include "store/file_system.h"
 #include "store/posix_file_system.h"
-#include "store/truck_index.h"
 
 namespace lodewise::command {
 
@@ -29,10 +28,8 @@ std::optional<float> targetNet(const Invocation& invocation) {
 std::string numberForDisplay(const std::string& stored) { return cp437::toUtf8(stored); }
 std::string numberAsStored(const std::string& typed) { return cp437::fromUtf8(typed); }
 
-const StoredTruck& findStoredTruck(const std::vector<StoredTruck>& trucks, const std::string& typed) {
-  const std::string key = TruckIndex::keyOf(numberAsStored(typed));
-  for (const StoredTruck& truck : trucks)
-    if (!key.empty() && TruckIndex::keyOf(truck.record.truckNumber) == key) return truck;
+const StoredTruck& findTruckNumbered(const std::vector<StoredTruck>& trucks, const std::string& typed) {
+  if (const StoredTruck* truck = findStoredTruck(trucks, numberAsStored(typed))) return *truck;
   throw CommandError("no truck numbered '" + typed + "'");
 }
 

@@ -48,7 +48,7 @@ int runReport(CommandContext& context) {
   // command before anything is written or printed.
   std::string job;
   for (const std::string& number : invocation.operands) {
-    TruckRecord record = findStoredTruck(trucks, number).record;
+    TruckRecord record = findTruckNumbered(trucks, number).record;
     AnalysisTotals totals;
     try {
       totals = computeAnalysis(record);

@@ -44,7 +44,7 @@ std::optional<std::string> askTruckNumber(ScreenContext& context) {
       continue;
     }
     TruckRecord stored;
-    if (context.index.findTruck(number, context.truckFile, stored)) {
+    if (context.fleet.find(number, stored)) {
       context.useOptionBarColours();
       context.writeAt(kMessageRow, kMessageColumn, kTruckFound);
       continue;
@@ -114,15 +114,12 @@ void showChoiceLine(ScreenContext& context) { showInPlaceOfPrompt(context, kChoi
 // count and the index change only once the record is on the disk; a write
 // that fails changes nothing, names the error and gives false.
 bool saveNewTruck(ScreenContext& context, const TruckRecord& record) {
-  const int recordNumber = context.recordCount + 1;
   try {
-    context.truckFile.writeTruckRecord(record, recordNumber);
+    context.fleet.add(record);
   } catch (const ProgramError& error) {
     showSaveFailure(context, error);
     return false;
   }
-  context.recordCount = recordNumber;
-  context.index.addTruckIndexEntry(record, recordNumber);
   return true;
 }
 
@@ -151,7 +148,7 @@ void enterNewTruck(ScreenContext& context) {
   for (;;) {
     // The index has no room past its capacity: no truck is begun that could
     // not be saved.
-    if (context.recordCount >= TruckIndex::kCapacity) {
+    if (context.fleet.full()) {
       showDataFileFull(context);
       return;
     }

@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "store/deletion_list.h"
-#include "store/purge.h"
 #include "core/error.h"
 #include "tui/program/program.h"
 
@@ -59,7 +57,7 @@ bool purge(ScreenContext& context) {
   context.console.flush();
   PurgeResult result;
   try {
-    result = purgeMarkedRecords(context.files, context.truckFile);
+    result = context.fleet.purge();
   } catch (const ProgramError& error) {
     showUntilKey(context, "Marked trucks were NOT deleted: ", error);
     return false;
@@ -73,12 +71,12 @@ bool purge(ScreenContext& context) {
 
 void exitProgram(ScreenContext& context) {
   bool keepMarks = false;
-  if (firstDeletionMark(context.files) != 0) {
+  if (context.fleet.hasMarks()) {
     if (askToDelete(context)) keepMarks = !purge(context);
   }
   // The exit goes on whatever fails: a step that raises is skipped.
   if (!keepMarks) {
-    removeIfThere(context.files, kDeletionListName);
+    context.fleet.dropMarks();
   }
   bestEffort([&] {
     context.console.setColours(15, 0);

@@ -17,23 +17,19 @@ constexpr std::string_view kMainModule = "LODEWISE";
 // taken (RunFiles), before anything was touched.
 void startUp(ScreenContext& context) {
   // What a crash cut short is finished or undone before anything is read.
-  const bool truckSaveUndone = context.truckFile.dataFile().recover();
+  const bool truckSaveUndone = context.fleet.recoverSave();
   context.colourFile.dataFile().recover();
-  finishInterruptedPurge(context.files, context.truckFile, truckSaveUndone);
+  context.fleet.finishPurge(truckSaveUndone);
   removeColourWorkFiles(context);
   // Whole-file writes of earlier versions, cut short, left these beside
   // the files; nothing makes them any more.
-  const std::string& trucks = context.truckFile.dataFile().realName();
+  const std::string& trucks = context.fleet.file().dataFile().realName();
   removeWorkFilesOf(context.files, {trucks, context.colourFile.dataFile().realName(), std::string{kTruckFileName},
                                     std::string{kColourFileName}, std::string{kDeletionListName},
                                     purgeWorkFileFor(trucks)});
 
   context.readColourScheme();
-  context.recordCount = context.truckFile.countTruckRecords();
-  if (context.recordCount != 0) {
-    TruckRecord last;
-    context.index.loadTruckIndex(context.truckFile, context.recordCount, last);
-  }
+  context.fleet.load();
 }
 
 RunOutcome fatal(Console& console, ProgramError& error) {

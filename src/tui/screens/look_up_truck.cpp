@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "fleet/deletion_marks.h"
 #include "tui/form/analysis_form.h"
 #include "core/compute_analysis.h"
 #include "tui/screens/change_field.h"
@@ -65,7 +64,7 @@ void showNotFound(ScreenContext& context) {
 
 bool saveTruckInPlace(ScreenContext& context, const TruckRecord& record, int recordNumber) {
   try {
-    context.truckFile.writeTruckRecord(record, recordNumber);
+    context.fleet.change(record, recordNumber);
   } catch (const ProgramError& error) {
     showSaveFailure(context, error);
     return false;
@@ -75,7 +74,7 @@ bool saveTruckInPlace(ScreenContext& context, const TruckRecord& record, int rec
 
 void showTruck(ScreenContext& context, std::string& lookUpAnswer, TruckRecord& record, int recordNumber) {
   drawAnalysisForm(context);
-  record = context.truckFile.readTruckRecord(recordNumber);
+  record = context.fleet.read(recordNumber);
   context.readColourScheme();
   showTruckNumber(context, lookUpAnswer);
   for (;;) {
@@ -113,13 +112,13 @@ void lookUpTruck(ScreenContext& context) {
       showPrompt(context, {kPromptRow, kPromptColumn, kLookUpPromptBlanks, kLookUpPrompt});
       // Ended with F1 counts as ended with Enter; trailing blanks do not
       // count, and blanks only are no number.
-      lookUpAnswer = editTruckNumber(context, kLookUpKeys, truckListKeys(context, [&] { return shownDeletionMarks(context.files, context.recordCount); }));
+      lookUpAnswer = editTruckNumber(context, kLookUpKeys, truckListKeys(context, [&] { return context.fleet.marks(); }));
       context.useNormalColours();
       context.blanksAt(kMessageRow, kMessageColumn, kMessageBlanks);
       if (isF10Answer(lookUpAnswer)) break;
       if (!lookUpAnswer.empty()) {
         TruckRecord record;
-        const auto found = context.index.findTruck(lookUpAnswer, context.truckFile, record);
+        const auto found = context.fleet.find(lookUpAnswer, record);
         if (found && record.milesPerWeek > 0) {
           showTruck(context, lookUpAnswer, record, *found);
           continue;

@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "store/deletion_list.h"
-#include "fleet/deletion_marks.h"
 #include "tui/screens/main_menu.h"
 #include "tui/answer/answer_editor.h"
 #include "tui/truck_list/truck_list_keys.h"
@@ -95,8 +93,7 @@ void showNotMarked(ScreenContext& context, const std::string& truckNumber, const
 void markTruck(ScreenContext& context, const std::string& truckNumber, int recordNumber) {
   try {
     // A mark is only worth making when the purge at the exit can act on it.
-    context.truckFile.dataFile().requireSaveable();
-    appendDeletionMark(context.files, recordNumber);
+    context.fleet.mark(recordNumber);
   } catch (const ProgramError& error) {
     showNotMarked(context, truckNumber, error);
     return;
@@ -125,13 +122,13 @@ void markTrucksForDeletion(ScreenContext& context) {
       // Ended with F1 counts as ended with Enter; trailing blanks do not
       // count, and blanks only are no number.
       const std::string answer =
-          editTruckNumber(context, kPromptKeys, truckListKeys(context, [&] { return shownDeletionMarks(context.files, context.recordCount); }));
+          editTruckNumber(context, kPromptKeys, truckListKeys(context, [&] { return context.fleet.marks(); }));
       context.useNormalColours();
       // Wide enough for a message about a mark that failed as well.
       context.blanksAt(kConfirmRow, kConfirmColumn, kNotMarkedRoom, true);
       if (isF10Answer(answer)) break;
       TruckRecord record;
-      const auto found = answer.empty() ? std::nullopt : context.index.findTruck(answer, context.truckFile, record);
+      const auto found = answer.empty() ? std::nullopt : context.fleet.find(answer, record);
       if (found) {
         markTruck(context, answer, *found);
       } else {

@@ -74,7 +74,7 @@ class TruckListScreen {
  public:
   TruckListScreen(ScreenContext& context, const DeletionMarks& marks)
       : context_(context),
-        list_(loadTruckList(context.truckFile, context.index, context.recordCount, marks)),
+        list_(context.fleet.list(marks)),
         position_(static_cast<int>(list_.lines.size()), kTruckListPageSize) {}
 
   std::optional<std::string> run() {

@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
   NoPrinter printer;
   try {
     ScreenContext context(console, files, printer);
-    context.recordCount = context.truckFile.countTruckRecords();
-    const PurgeResult result = purgeMarkedRecords(context.files, context.truckFile);
+    context.fleet.load();
+    const PurgeResult result = context.fleet.purge();
     return result.unconfirmedError == 0 ? 0 : 3;
   } catch (const ProgramError& error) {
     std::fprintf(stderr, "%s\n", fatalErrorLine(error, error.module()).c_str());
