@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tui/form/analysis_form.h"
-#include "core/figure_table.h"
+#include "tui/form/form_figures.h"
 #include "core/compute_analysis.h"
 #include "tui/form/print_report.h"
 #include "tui/answer/answer_editor.h"
@@ -75,7 +75,7 @@ bool confirmLeaving(ScreenContext& context) {
 
 // One figure prompt. False when the user leaves with F9 and y; any other
 // answer to the question asks the same prompt again, its field empty.
-bool ask(ScreenContext& context, TruckRecord& record, const FigureEntry& figure) {
+bool ask(ScreenContext& context, TruckRecord& record, const FormFigure& figure) {
   // Loaded miles are shown before the range test, so a refused value stays
   // on the form while the prompt is asked again.
   const bool showBeforeTest = figure.field == &TruckRecord::loadedMilesPerWeek;
@@ -87,7 +87,7 @@ bool ask(ScreenContext& context, TruckRecord& record, const FigureEntry& figure)
 }
 
 std::size_t promptIndex(TruckFigure field) {
-  return static_cast<std::size_t>(&figureFor(field) - kFigureTable.data());
+  return static_cast<std::size_t>(&formFigureFor(field) - kFormFigures.data());
 }
 
 // The 26 figures in table order, with the miles check after empty miles:
@@ -96,13 +96,13 @@ std::size_t promptIndex(TruckFigure field) {
 bool askFigures(ScreenContext& context, TruckRecord& record) {
   const std::size_t loadedMiles = promptIndex(&TruckRecord::loadedMilesPerWeek);
   std::size_t next = 0;
-  while (next < kFigureTable.size()) {
-    const FigureEntry& figure = kFigureTable[next++];
+  while (next < kFormFigures.size()) {
+    const FormFigure& figure = kFormFigures[next++];
     if (!ask(context, record, figure)) return false;
     if (figure.field != &TruckRecord::emptyMilesPerWeek || milesAgree(record)) continue;
     context.console.beep();
     showFormMessage(context, milesMessage(record));
-    if (!milesCanAgree(record, true) && !ask(context, record, figureFor(&TruckRecord::milesPerWeek))) return false;
+    if (!milesCanAgree(record, true) && !ask(context, record, formFigureFor(&TruckRecord::milesPerWeek))) return false;
     next = loadedMiles;
   }
   return true;

@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kModule = "INPUTNUM";
 }  // namespace
 
-bool askFigure(ScreenContext& context, TruckRecord& record, const FigureEntry& figure, AskOptions options) {
+bool askFigure(ScreenContext& context, TruckRecord& record, const FormFigure& figure, AskOptions options) {
   return inModule(kModule, [&] {
     float& value = record.*figure.field;
     // F10 only ends the answer here (with the value 0), so Escape 0 is a 0.

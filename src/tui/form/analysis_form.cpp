@@ -160,16 +160,16 @@ void highlightChangeCodes(ScreenContext& context) {
   inModule(kModule, [&] {
     context.readColourScheme();
     context.useLetterHighlightColours();
-    for (const FigureEntry& figure : kFigureTable) context.writeAt(figure.codeRow, figure.codeColumn, figure.changeCode);
+    for (const FormFigure& figure : kFormFigures) context.writeAt(figure.codeRow, figure.codeColumn, figure.changeCode);
   });
 }
 
-void showFieldValue(ScreenContext& context, const TruckRecord& record, const FigureEntry& figure) {
+void showFieldValue(ScreenContext& context, const TruckRecord& record, const FormFigure& figure) {
   inModule(kModule, [&] { showInRoom(context, record.*figure.field, figure.row, figure.column, figure.room); });
 }
 
 void showTruckValues(ScreenContext& context, const TruckRecord& record) {
-  for (const FigureEntry& figure : kFigureTable) showFieldValue(context, record, figure);
+  for (const FormFigure& figure : kFormFigures) showFieldValue(context, record, figure);
 }
 
 void showAnalysisTotals(ScreenContext& context, const AnalysisTotals& totals) {

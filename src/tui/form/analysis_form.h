@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/figure_table.h"
+#include "tui/form/form_figures.h"
 #include "core/compute_analysis.h"
 #include "tui/screen_context.h"
 
@@ -30,7 +30,7 @@ void highlightChangeCodes(ScreenContext& context);
 // Prints one figure at its place in the answer-field colours. A shorter text
 // over a longer one leaves no trace of it; a text longer than its room never
 // overwrites the frame or a label.
-void showFieldValue(ScreenContext& context, const TruckRecord& record, const FigureEntry& figure);
+void showFieldValue(ScreenContext& context, const TruckRecord& record, const FormFigure& figure);
 void showTruckValues(ScreenContext& context, const TruckRecord& record);
 // Prints the seven totals in the answer-field colours.
 void showAnalysisTotals(ScreenContext& context, const AnalysisTotals& totals);

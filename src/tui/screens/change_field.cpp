@@ -3,7 +3,7 @@
 #include <string>
 
 #include "tui/form/analysis_form.h"
-#include "core/figure_table.h"
+#include "tui/form/form_figures.h"
 #include "tui/answer/answer_editor.h"
 #include "tui/console/keys.h"
 #include "core/miles_check.h"
@@ -22,7 +22,7 @@ constexpr int kPromptBlanks = 62;
 const ActionKeys kGiveUpKeys{keys::f9};
 
 // False when F9 gave the change up.
-bool askValue(ScreenContext& context, TruckRecord& record, const FigureEntry& figure) {
+bool askValue(ScreenContext& context, TruckRecord& record, const FormFigure& figure) {
   return askFigure(context, record, figure, AskOptions{.blanks = kPromptBlanks, .f9GivesUp = true});
 }
 
@@ -34,9 +34,9 @@ bool askValue(ScreenContext& context, TruckRecord& record, const FigureEntry& fi
 // dialogue starts over from miles per week, so there is always a way out.
 // False when F9 gave the change up.
 bool changeMiles(ScreenContext& context, TruckRecord& record, bool startWithMiles) {
-  const FigureEntry& miles = figureFor(&TruckRecord::milesPerWeek);
-  const FigureEntry& empty = figureFor(&TruckRecord::emptyMilesPerWeek);
-  const FigureEntry& loaded = figureFor(&TruckRecord::loadedMilesPerWeek);
+  const FormFigure& miles = formFigureFor(&TruckRecord::milesPerWeek);
+  const FormFigure& empty = formFigureFor(&TruckRecord::emptyMilesPerWeek);
+  const FormFigure& loaded = formFigureFor(&TruckRecord::loadedMilesPerWeek);
   bool askMiles = startWithMiles;
   bool milesChange = startWithMiles;
   for (;;) {
@@ -62,7 +62,7 @@ void changeField(ScreenContext& context, TruckRecord& record) {
   // end mark and so names no figure, and neither does F9, which gives the
   // change up.
   const std::string code = editAnswer(context, kGiveUpKeys);
-  const FigureEntry* figure = figureByChangeCode(code);
+  const FormFigure* figure = figureByChangeCode(code);
   if (figure == nullptr) return;
   // F9 gives the whole change up: a miles change half made is undone too.
   const TruckRecord before = record;

@@ -118,7 +118,7 @@ TEST_F(FormTest, DrawsInTheColoursOfConfigDatAndRefreshesTheCallersScheme) {
 // the room holds a frame character or the next label.
 TEST_F(FormTest, EveryFigurePlaceFollowsItsLabelAndItsRoomEndsAtTheNextMark) {
   drawAnalysisForm(context);
-  for (const FigureEntry& figure : kFigureTable) {
+  for (const FormFigure& figure : kFormFigures) {
     SCOPED_TRACE(std::string{figure.prompt});
     EXPECT_EQ(text(figure.row, figure.column - 1, 1), ":");
     EXPECT_EQ(text(figure.row, figure.column, figure.room), std::string(static_cast<std::size_t>(figure.room), ' '));
@@ -143,7 +143,7 @@ TEST_F(FormTest, ChangeCodesFindTheirFigureInAnyCaseAndOnlyWhole) {
       {" M", nullptr},                         {"x", nullptr},
   };
   for (const auto& c : cases) {
-    const FigureEntry* figure = figureByChangeCode(c.code);
+    const FormFigure* figure = figureByChangeCode(c.code);
     if (c.field == nullptr) {
       EXPECT_EQ(figure, nullptr) << "'" << c.code << "'";
     } else {
@@ -151,13 +151,21 @@ TEST_F(FormTest, ChangeCodesFindTheirFigureInAnyCaseAndOnlyWhole) {
       EXPECT_TRUE(figure->field == c.field) << "'" << c.code << "' found " << figure->prompt;
     }
   }
-  for (const FigureEntry& figure : kFigureTable) EXPECT_EQ(&figureFor(figure.field), &figure);
+  for (const FormFigure& figure : kFormFigures) EXPECT_EQ(&formFigureFor(figure.field), &figure);
+}
+
+// The form's rows stand beside the ranges of the figures' table, row for
+// row: entry asks the prompt of one and tests the range of the other.
+TEST(FormFigures, StandRowForRowBesideTheFiguresRanges) {
+  ASSERT_EQ(kFormFigures.size(), kFigureTable.size());
+  for (std::size_t i = 0; i < kFormFigures.size(); ++i)
+    EXPECT_TRUE(kFormFigures[i].field == kFigureTable[i].field) << kFormFigures[i].prompt;
 }
 
 TEST_F(FormTest, HighlightsExactlyTheChangeCodeLetters) {
   drawAnalysisForm(context);
   highlightChangeCodes(context);
-  for (const FigureEntry& figure : kFigureTable) {
+  for (const FormFigure& figure : kFormFigures) {
     const int length = static_cast<int>(figure.changeCode.size());
     for (int c = 0; c < length; ++c)
       EXPECT_EQ(coloursAt(figure.codeRow, figure.codeColumn + c), highlight()) << figure.changeCode;
@@ -194,7 +202,7 @@ TEST(FitToRoom, ShowsWholeWhereItFitsAndAnOverflowMarkOtherwise) {
 TEST_F(FormTest, AShorterFigureOverALongerOneLeavesNoTraceWithinTheRoom) {
   drawAnalysisForm(context);
   TruckRecord record;
-  const FigureEntry& miles = figureFor(&TruckRecord::milesPerWeek);
+  const FormFigure& miles = formFigureFor(&TruckRecord::milesPerWeek);
   record.milesPerWeek = 1000;
   showFieldValue(context, record, miles);
   EXPECT_EQ(text(5, 18, 6), " 1000 ");
@@ -217,14 +225,14 @@ TEST_F(FormTest, AFigureTooLongForItsRoomNeverTouchesTheFrameOrALabel) {
   EXPECT_EQ(text(13, 21, 10), "**********");
   EXPECT_EQ(text(13, 31, 12), "│Loaded pay:");
   EXPECT_EQ(text(5, 70, 11), "**********║");
-  for (const FigureEntry& figure : kFigureTable) {
+  for (const FormFigure& figure : kFormFigures) {
     if (figure.field == &TruckRecord::coDriverPayPerWeek || figure.field == &TruckRecord::tractorPaymentPerMonth)
       continue;
     EXPECT_EQ(text(figure.row, figure.column, 3), " 0 ") << figure.prompt;
   }
   // Nothing outside the rooms of the figures changed.
   std::array<std::array<bool, 81>, 26> inRoom{};
-  for (const FigureEntry& figure : kFigureTable)
+  for (const FormFigure& figure : kFormFigures)
     for (int c = figure.column; c < figure.column + figure.room; ++c)
       inRoom[static_cast<std::size_t>(figure.row)][static_cast<std::size_t>(c)] = true;
   for (int r = 1; r <= 23; ++r) {
