@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/error.h"
 
 namespace lodewise {
 
@@ -58,11 +57,8 @@ const FormFigure* figureByChangeCode(std::string_view code) {
 }
 
 const FormFigure& formFigureFor(TruckFigure field) {
-  const auto it = std::find_if(kFormFigures.begin(), kFormFigures.end(),
-                               [&](const FormFigure& figure) { return figure.field == field; });
-  // Every entered figure has its row on the form.
-  if (it == kFormFigures.end()) raiseError(err::subscriptOutOfRange);
-  return *it;
+  // Row for row beside the figures' table, which raises for a field it has not.
+  return kFormFigures[static_cast<std::size_t>(&figureFor(field) - kFigureTable.data())];
 }
 
 }  // namespace lodewise

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
+#include <string>
 
 #include "tui/answer/answer_editor.h"
 #include "core/error.h"
@@ -68,31 +70,13 @@ constexpr std::array<ColourCode, 16> kCodes{{
 constexpr int kOptionColumn = 25;
 constexpr int kInnerWidth = 77;  // inside the frame
 constexpr int kKeyLineRow = 22;
-// The frame, 79 characters wide, on rows 1 to 21: the title, the rule under
-// it and the names of the colours whose letters are highlighted.
-constexpr std::array<std::string_view, 21> kFrame{
-    "╔═════════════════════════════════════════════════════════════════════════════╗",
-    "║                                                                             ║",
-    "║                           Color Options Screen                              ║",
-    "╟─────────────────────────────────────────────────────────────────────────────╢",
-    "║                                                                             ║",
-    "║                                                                             ║",
-    "║                                                                             ║",
-    "║                                                                             ║",
-    "║                                                                             ║",
-    "║                                                                             ║",
-    "║                                                                             ║",
-    "║                                                                             ║",
-    "║                                                                             ║",
-    "║                                                                             ║",
-    "║                                                                             ║",
-    "║                                                                             ║",
-    "║        Black Blue Green Cyan Red Magenta Brown White Grey Light blue        ║",
-    "║                                                                             ║",
-    "║     Light green Light cyan Light red Light magenta Yellow Bright white      ║",
-    "║                                                                             ║",
-    "╚═════════════════════════════════════════════════════════════════════════════╝",
-};
+constexpr int kFrameRows = 21;
+constexpr std::string_view kTitleLine =
+    "║                           Color Options Screen                              ║";
+constexpr std::string_view kNamesLine =
+    "║        Black Blue Green Cyan Red Magenta Brown White Grey Light blue        ║";
+constexpr std::string_view kLightNamesLine =
+    "║     Light green Light cyan Light red Light magenta Yellow Bright white      ║";
 constexpr std::string_view kKeyLine =
     "                 F9 to exit with no save   F10 to exit and save                ";
 
@@ -117,6 +101,40 @@ constexpr int kProblemWidth = 76;
 // The keys that leave the screen; Escape 9 and Escape 0 are these keys here,
 // while Escape and another digit selects that option.
 const ActionKeys kLeavingKeys{keys::f9, keys::f10};
+
+std::string repeated(std::string_view piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+std::string frameLine(int row) {
+  switch (row) {
+    case 1: return "╔" + repeated("═", kInnerWidth) + "╗";
+    case 3: return std::string{kTitleLine};
+    case 4: return "╟" + repeated("─", kInnerWidth) + "╢";
+    case 17: return std::string{kNamesLine};
+    case 19: return std::string{kLightNamesLine};
+    case 21: return "╚" + repeated("═", kInnerWidth) + "╝";
+    default: return "║" + std::string(kInnerWidth, ' ') + "║";
+  }
+}
+
+// The frame of rows 1 to 21, 79 characters wide: the title, the rule under
+// it and the names of the colours whose letters are highlighted. Made once.
+std::span<const std::string_view> colourFrame() {
+  static const std::array<std::string, kFrameRows> text = [] {
+    std::array<std::string, kFrameRows> lines;
+    for (int row = 1; row <= kFrameRows; ++row) lines[static_cast<std::size_t>(row - 1)] = frameLine(row);
+    return lines;
+  }();
+  static const std::array<std::string_view, kFrameRows> lines = [] {
+    std::array<std::string_view, kFrameRows> views;
+    std::copy(text.begin(), text.end(), views.begin());
+    return views;
+  }();
+  return lines;
+}
 
 // While a message waits for a key the cursor is hidden: it would stand
 // after the message as if an answer were asked for.
@@ -147,7 +165,7 @@ void showOptionTexts(ScreenContext& context, std::size_t selected) {
 void drawColourScreen(ScreenContext& context) {
   context.readColourScheme();
   clearToBlack(context);
-  drawFrame(context, {kFrame});
+  drawFrame(context, {colourFrame()});
   context.useOptionBarColours();
   context.writeAt(kKeyLineRow, 1, kKeyLine);
   showOptionTexts(context, 0);
