@@ -15,16 +15,12 @@
 
 #include "store/deletion_list.h"
 #include "store/purge.h"
-#include "report/printer_device.h"
-#include "tui/console/console.h"
 #include "core/error.h"
 #include "tui/console/key_decoder.h"
-#include "tui/console/terminal.h"
 #include "tui/console/keys.h"
 #include "core/number_text.h"
 #include "store/colour_scheme.h"
 #include "store/file_system.h"
-#include "tui/screen_context.h"
 #include "store/truck_file.h"
 #include "store/truck_index.h"
 #include "core/truck_record.h"
@@ -516,23 +512,6 @@ void checkNumberFile(std::string_view input) {
 
 namespace {
 
-// The purge has no business with the screen, the keyboard or the printer.
-class NoTerminal final : public Terminal {
- public:
-  void present(const Screen&) override {}
-  std::string readKey(bool) override { fail("the purge waits for a key"); }
-  void beep() override {}
-  void playTone(int, int) override {}
-};
-
-class NoPrinter final : public PrinterDevice {
- public:
-  void beginReport() override { fail("the purge prints"); }
-  void send(std::string_view) override { fail("the purge prints"); }
-  void endReport() override { fail("the purge prints"); }
-  void abandonReport() override { fail("the purge prints"); }
-};
-
 // Record n of the made-up trucknum.dat: every byte tells which record it is.
 std::string madeUpRecord(int n) {
   TruckRecord record;
@@ -646,13 +625,12 @@ void checkDeletionList(std::string_view input) {
   }
 
   // The purge: the records not marked, in their order, whole records only.
-  NoTerminal terminal;
-  Console console(terminal);
-  NoPrinter printer;
-  ScreenContext context(console, files, printer);
+  // It lives below the screens, the keyboard and the printer, so it cannot
+  // reach them.
+  TruckFile truckFile(files);
   const auto purged = [&]() -> std::optional<PurgeResult> {
     try {
-      return context.fleet.purge();
+      return purgeMarkedRecords(files, truckFile);
     } catch (const ProgramError& error) {
       if (!overflows || error.number() != err::overflow) failUnexpected(error, "purge with " + what());
     }
@@ -680,7 +658,7 @@ void checkDeletionList(std::string_view input) {
   if (files.exists(kDeletionListName) || files.exists(kSetAsideListName) || files.exists(kPurgeWorkFileName))
     fail("the purge with " + what() + " leaves a work file or the list behind");
   try {
-    if (context.fleet.file().countTruckRecords() != kept) fail("after the purge the truck file is not the new one");
+    if (truckFile.countTruckRecords() != kept) fail("after the purge the truck file is not the new one");
   } catch (const ProgramError& error) {
     failUnexpected(error, "the truck file after the purge");
   }
