@@ -10,7 +10,7 @@
 
 #include "cli/command_context.h"
 #include "cli/json.h"
-#include "cli/output_file.h"
+#include "store/output_file.h"
 #include "fleet/stored_fleet.h"
 #include "core/truck_figures.h"
 
