@@ -4,6 +4,13 @@
 add_library(lodewise_options INTERFACE)
 target_compile_options(lodewise_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow
                        -Wconversion -Wno-sign-conversion -Wnon-virtual-dtor)
+# GCC 12 at -O3 reports overlapping copies inside std::string that
+# cannot happen (GCC bug 105329, fixed in 13) for the plainest
+# "text" + std::string(...): it comes from the library's own inlined code,
+# wherever strings are joined, so the check is off for those compilers only.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(lodewise_options INTERFACE -Wno-restrict)
+endif()
 if(LODEWISE_WERROR)
   target_compile_options(lodewise_options INTERFACE -Werror)
 endif()
