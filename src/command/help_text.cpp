@@ -105,7 +105,14 @@ std::string usageText() {
          "\nTry 'lodewise --help' for more.\n";
 }
 
-std::string versionText() { return "lodewise " + std::string(kVersion) + "\n"; }
+// The first line is what scripts read; the others say whose it is and on
+// what terms (the LICENSE file and the package's copyright file hold the text).
+std::string versionText() {
+  return "lodewise " + std::string(kVersion) +
+         "\n"
+         "Copyright (c) 2026 The lodewise developers\n"
+         "Licence: Expat (MIT). This is free software; there is NO WARRANTY.\n";
+}
 
 std::string interfaceListing() {
   Json globals = Json::array();

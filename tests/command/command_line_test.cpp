@@ -89,7 +89,9 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
   }
   const ProcessResult version = runLodewise({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("lodewise ") + LODEWISE_VERSION + "\n");
+  EXPECT_EQ(version.out, std::string("lodewise ") + LODEWISE_VERSION +
+                             "\nCopyright (c) 2026 The lodewise developers\n"
+                             "Licence: Expat (MIT). This is free software; there is NO WARRANTY.\n");
   EXPECT_EQ(version.err, "");
 }
 
