@@ -54,7 +54,7 @@ int runReport(CommandContext& context) {
       totals = computeAnalysis(record);
     } catch (const ProgramError&) {
       const TruckFigures figures = computeTruckFigures(record);
-      throw CommandError("truck '" + number + "' cannot be worked out: " + figures.totalExpenses.reason());
+      throw CommandError("truck '" + number + "' cannot be worked out: " + figures.incomplete);
     }
     if (!job.empty()) job += kFormFeed;
     job += analysisReportBytes(record, totals);
