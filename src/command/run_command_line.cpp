@@ -16,6 +16,7 @@
 #include "command/command_line.h"
 #include "command/help_text.h"
 #include "console/error.h"
+#include "terminal/terminfo_entry.h"
 
 namespace lodewise::command {
 
@@ -27,8 +28,9 @@ OutputTerminal standardOutput() {
   if (terminal.isTerminal) {
     winsize size{};
     terminal.width = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+    // Colour only where the terminal shows it, and never against NO_COLOR.
     const char* noColour = std::getenv("NO_COLOR");
-    terminal.colour = noColour == nullptr || *noColour == '\0';
+    terminal.colour = (noColour == nullptr || *noColour == '\0') && lookUpTerminfo(std::getenv("TERM")).hasColours;
   }
   terminal.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   return terminal;

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     try {
       NcursesTerminal::requireTerminal();
     } catch (const std::runtime_error& notATerminal) {
-      std::cerr << notATerminal.what() << '\n';
+      std::cerr << "lodewise: " << notATerminal.what() << '\n';
       return 2;
     }
     PosixFileSystem files(folder);
@@ -41,14 +41,14 @@ int main(int argc, char** argv) {
     // them leaves the terminal as it found it.
     RunFiles run = RunFiles::take(files);
     if (run.claim == RunFiles::Claim::inUse) {
-      std::cerr << refusalOf(run) << '\n';
+      std::cerr << "lodewise: " << refusalOf(run) << '\n';
       return kFolderInUseStatus;
     }
     std::optional<NcursesTerminal> terminal;
     try {
       terminal.emplace();
     } catch (const std::runtime_error& notATerminal) {
-      std::cerr << notATerminal.what() << '\n';
+      std::cerr << "lodewise: " << notATerminal.what() << '\n';
       return 2;
     }
     Console console(*terminal);

@@ -148,5 +148,17 @@ TEST(CommandLine, AFolderThatCannotBeUsedIsAFailureInEveryMode) {
   }
 }
 
+// Without a command and without a terminal the full-screen program cannot
+// start: said as every other error is, and nothing is made in the folder.
+TEST(CommandLine, AStartWithoutATerminalIsRefusedAsAnErrorAndMakesNothing) {
+  TempFolder folder;
+  const ProcessResult result = runLodewise({"-C", folder.path()});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "lodewise: must be run in a terminal\n");
+  EXPECT_FALSE(folder.exists("trucknum.dat"));
+  EXPECT_FALSE(folder.exists("config.dat"));
+}
+
 }  // namespace
 }  // namespace lodewise::testing
