@@ -55,9 +55,9 @@ void showFigures(Session& session, TruckRecord& record) {
   session.console.moveCursor(kPromptRow, kPressF6Column + static_cast<int>(kPressF6.size()), 0);
 }
 
-void showNotFound(Session& session) {
+void showMessage(Session& session, std::string_view message) {
   session.useOptionBarColours();
-  session.writeAt(kMessageRow, kMessageColumn, kTruckNotFound);
+  session.writeAt(kMessageRow, kMessageColumn, message);
 }
 
 }  // namespace
@@ -125,8 +125,14 @@ void lookUpTruck(Session& session) {
           showTruck(session, lookUpAnswer, session.work, *found);
           continue;
         }
+        // Stored, and offered by the truck list, but not to be shown: the
+        // user is told why rather than that there is no such truck.
+        if (found) {
+          showMessage(session, session.work.milesPerWeek == 0 ? kNoMilesPerWeek : kBadMilesPerWeek);
+          continue;
+        }
       }
-      showNotFound(session);
+      showMessage(session, kTruckNotFound);
     } while (!isF10Answer(lookUpAnswer));
   });
 }
