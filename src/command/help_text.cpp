@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "command/command_table.h"
+#include "command/figure_columns.h"
 #include "command/json.h"
 #include "command/version.h"
 
@@ -129,7 +130,13 @@ std::string interfaceListing() {
   Json statuses = Json::array();
   for (const ExitStatusEntry& status : exitStatuses())
     statuses.push_back(Json{{"status", std::string(status.status)}, {"meaning", std::string(status.meaning)}});
-  return jsonText(Json{{"global_options", globals}, {"commands", list}, {"exit_statuses", statuses}});
+  // The FIELD of --set FIELD=VALUE: the names of the 26 figures.
+  Json figures = Json::array();
+  for (const FigureColumn& column : figureColumns()) figures.push_back(std::string(column.name));
+  return jsonText(Json{{"global_options", globals},
+                       {"commands", list},
+                       {"exit_statuses", statuses},
+                       {"figures", figures}});
 }
 
 }  // namespace lodewise::command
