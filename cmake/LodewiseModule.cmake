@@ -1,5 +1,12 @@
-# One static library per module of the program, linked in the direction in
-# which the modules build on each other, so a wrong-way dependency does not link.
+# One static library per layer of the program (a folder of src/), linked in
+# the direction in which the layers build on each other, so a wrong-way
+# dependency does not link.
+#
+# Each layer's headers are reached through an include folder of its own in
+# the build tree that holds only a link to that layer, and a library sees the
+# include folders of the layers it links and no others: a header of a layer
+# above or beside (core including tui/, cli including tui/) is not found, so a
+# wrong-way include fails to compile even when it needs nothing linked.
 
 add_library(lodewise_options INTERFACE)
 target_compile_options(lodewise_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow
@@ -21,19 +28,24 @@ if(LODEWISE_SANITIZE)
 endif()
 
 # lodewise_module(NAME name [SOURCES files...] DEPS libs...)
-# Without SOURCES, every .cpp of the calling folder is compiled.
+# Without SOURCES, every .cpp of the calling folder and its sub-folders is compiled.
 function(lodewise_module)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_SOURCES AND NOT "SOURCES" IN_LIST ARG_KEYWORDS_MISSING_VALUES)
-    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
+  # "core/error.h" is found as <root>/core/error.h, <root>/core being a link to src/core.
+  file(RELATIVE_PATH layer ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  set(root ${PROJECT_BINARY_DIR}/layers/${layer})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${layer} SYMBOLIC)
   if(ARG_SOURCES)
     add_library(${ARG_NAME} STATIC ${ARG_SOURCES})
-    target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(${ARG_NAME} PUBLIC ${root})
     target_link_libraries(${ARG_NAME} PUBLIC lodewise_options ${ARG_DEPS})
   else()
     add_library(${ARG_NAME} INTERFACE)
-    target_include_directories(${ARG_NAME} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(${ARG_NAME} INTERFACE ${root})
     target_link_libraries(${ARG_NAME} INTERFACE lodewise_options ${ARG_DEPS})
   endif()
 endfunction()
@@ -48,12 +60,6 @@ function(lodewise_test)
   endif()
   add_executable(${ARG_NAME} ${tests} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE lodewise_options ${ARG_DEPS} GTest::gtest_main GTest::gmock)
-  # GCC 12 at -O3 reports overlapping copies inside std::string that cannot
-  # happen (GCC bug 105329, fixed in 13) for the plainest "T" + std::to_string(n);
-  # tests build their strings that way throughout, so the check is off for them.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${ARG_NAME} PRIVATE -Wno-restrict)
-  endif()
   target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "LODEWISE_BINARY=${PROJECT_BINARY_DIR}/lodewise")

@@ -52,29 +52,28 @@ def run_on_terminal(binary, arguments, folder, env, columns=100):
     os.close(slave)
     output = bytearray()
     deadline = time.monotonic() + TIMEOUT
-    status = None
+    # Everything it writes, up to the end of the terminal: EIO once the
+    # program and with it the last holder of the slave side has gone.
     while time.monotonic() < deadline:
         ready, _, _ = select.select([master], [], [], 0.05)
-        if ready:
-            try:
-                chunk = os.read(master, 65536)
-            except OSError:  # the program has ended and the terminal is gone
-                chunk = b""
-            output += chunk
-            if chunk:
-                continue
-        if status is None:
-            done, code = os.waitpid(pid, os.WNOHANG)
-            if done == pid:
-                status = os.waitstatus_to_exitcode(code)
-        elif not ready:
+        if not ready:
+            continue
+        try:
+            chunk = os.read(master, 65536)
+        except OSError:
             break
+        if not chunk:
+            break
+        output += chunk
     os.close(master)
-    if status is None:
-        os.kill(pid, 9)
-        os.waitpid(pid, 0)
-        raise AssertionError("%s did not end; it wrote %r" % (arguments, bytes(output[-300:])))
-    return status, bytes(output)
+    while time.monotonic() < deadline:
+        done, code = os.waitpid(pid, os.WNOHANG)
+        if done == pid:
+            return os.waitstatus_to_exitcode(code), bytes(output)
+        time.sleep(0.01)
+    os.kill(pid, 9)
+    os.waitpid(pid, 0)
+    raise AssertionError("%s did not end; it wrote %r" % (arguments, bytes(output[-300:])))
 
 
 def environment(term=None, **more):
