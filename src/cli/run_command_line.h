@@ -2,7 +2,6 @@
 // The command line's one entry point, called by main() with its arguments.
 
 #include <functional>
-#include <functional>
 #include <optional>
 #include <string>
 

@@ -148,7 +148,6 @@ void releaseProcessState() {
   gWakeRead = gWakeWrite = -1;
 }
 
-// A string capability of the terminal, or nullptr when it has none.
 // Why TERM cannot be used, for standard error (main puts "lodewise: " first).
 std::string unknownTerminal(const char* term) {
   return std::string("must be run in a terminal (TERM \"") + term + "\" is not one this system knows)";
@@ -157,6 +156,7 @@ std::string cursorNotPlaced(const char* term) {
   return std::string("must be run in a terminal (TERM \"") + term + "\" cannot place the cursor)";
 }
 
+// A string capability of the terminal, or nullptr when it has none.
 const char* stringCapability(const char* name) {
   const char* text = ::tigetstr(name);
   return text == nullptr || text == reinterpret_cast<const char*>(-1) ? nullptr : text;
