@@ -15,8 +15,8 @@
 #include "cli/csv.h"
 #include "cli/csv_number.h"
 #include "cli/figure_columns.h"
-#include "cli/input_file.h"
 #include "cli/json_trucks.h"
+#include "store/input_file.h"
 #include "cli/number_format.h"
 #include "cli/shown_text.h"
 #include "core/compute_analysis.h"
@@ -483,7 +483,7 @@ int runImport(CommandContext& context) {
     }
   } catch (const FolderInUse& inUse) {
     // The same words and status as a second copy of the program started here.
-    context.err << inUse.what() << '\n';
+    context.err << "lodewise: " << inUse.what() << '\n';
     return status::folderInUse;
   }
 
