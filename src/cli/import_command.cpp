@@ -8,8 +8,11 @@
 // trucks than the truck file can take, ends the reading at once, so a file
 // of any size costs bounded time and memory.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <map>
 #include <set>
+#include <utility>
 
 #include "cli/command_support.h"
 #include "cli/csv.h"
