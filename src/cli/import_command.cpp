@@ -26,7 +26,7 @@
 #include "core/cp437.h"
 #include "core/error.h"
 #include "core/figure_table.h"
-#include "fleet/truck_changes.h"
+#include "fleet/stored_fleet.h"
 
 namespace lodewise::command {
 
@@ -480,7 +480,7 @@ int runImport(CommandContext& context) {
     if (dryRun) {
       choose(fleet.readTrucks());
     } else if (update) {
-      changeStoredTrucks(context.folder, choose);
+      fleet.changeTrucks(choose);
     } else {
       fleet.addTrucks([&](const std::vector<StoredTruck>& stored) { return choose(stored).added; });
     }

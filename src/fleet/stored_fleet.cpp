@@ -1,5 +1,8 @@
 #include "fleet/stored_fleet.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "core/error.h"
 #include "fleet/deletion_marks.h"
 #include "store/data_file.h"
@@ -60,6 +63,10 @@ std::vector<StoredTruck> StoredFleet::readTrucks() const {
 
 void StoredFleet::addTrucks(
     const std::function<std::vector<TruckRecord>(const std::vector<StoredTruck>&)>& choose) const {
+  changeTrucks([&](const std::vector<StoredTruck>& stored) { return TruckChanges{{}, choose(stored)}; });
+}
+
+void StoredFleet::changeTrucks(const std::function<TruckChanges(const std::vector<StoredTruck>&)>& choose) const {
   PosixFileSystem files(folder_);
   // The locks the full-screen program takes: on the folder and on the truck
   // file itself, whatever names reach it. Held, no copy runs on these files,
@@ -70,19 +77,31 @@ void StoredFleet::addTrucks(
                                  [&] { return std::make_unique<DataFile>(files, std::string{kTruckFileName}); }));
   DataFile& data = trucks.dataFile();
   if (!withFileNamed("lock trucknum.dat", [&] { return data.lockForRun(); })) throw FolderInUse();
-  // A save that a crash cut short is undone before anything is added.
+  // A save that a crash cut short is undone before anything is changed.
   withFileNamed("put trucknum.dat right", [&] { data.recover(); });
   const std::vector<StoredTruck> stored = withFileNamed("read trucknum.dat", [&] { return storedTrucks(files, trucks); });
   const std::uint64_t size = withFileNamed("read trucknum.dat", [&] { return data.size(); });
   if (size % TruckRecord::kSize != 0)
     throw std::runtime_error(std::string(kTruckFileName) + " ends in part of a record; nothing was added");
-  const std::vector<TruckRecord> added = choose(stored);
-  if (added.empty()) return;
+  const TruckChanges changes = choose(stored);
+  if (changes.rewritten.empty() && changes.added.empty()) return;
+  // One range, from the first rewritten record to the new end; the records
+  // between that do not change keep their own bytes.
+  std::uint64_t first = size;
+  for (const StoredTruck& truck : changes.rewritten) {
+    if (truck.recordNumber < 1 || static_cast<std::size_t>(truck.recordNumber) > stored.size())
+      throw std::logic_error("a rewritten truck has no record");
+    first = std::min<std::uint64_t>(first, static_cast<std::uint64_t>(truck.recordNumber - 1) * TruckRecord::kSize);
+  }
   std::string bytes;
-  for (const TruckRecord& record : added) bytes += record.encode();
+  for (std::size_t n = first / TruckRecord::kSize; n < stored.size(); ++n) bytes += stored[n].record.encode();
+  for (const StoredTruck& truck : changes.rewritten)
+    bytes.replace(static_cast<std::size_t>(truck.recordNumber - 1) * TruckRecord::kSize - static_cast<std::size_t>(first),
+                  TruckRecord::kSize, truck.record.encode());
+  for (const TruckRecord& record : changes.added) bytes += record.encode();
   // All or nothing, durably, in place under the file's journal: the file
   // keeps its mode, owner and links.
-  withFileNamed("write trucknum.dat", [&] { data.write(size, bytes); });
+  withFileNamed("write trucknum.dat", [&] { data.write(first, bytes); });
 }
 
 }  // namespace lodewise

@@ -40,6 +40,12 @@ class FolderInUse : public std::runtime_error {
   FolderInUse();
 };
 
+// A change of stored trucks and new ones in one save (changeTrucks).
+struct TruckChanges {
+  std::vector<StoredTruck> rewritten;  // each at its recordNumber
+  std::vector<TruckRecord> added;
+};
+
 class StoredFleet {
  public:
   explicit StoredFleet(std::string folder) : folder_(std::move(folder)) {}
@@ -51,6 +57,10 @@ class StoredFleet {
   // records to add (none: nothing is written). What it raises passes up,
   // with nothing written.
   void addTrucks(const std::function<std::vector<TruckRecord>(const std::vector<StoredTruck>&)>& choose) const;
+  // As addTrucks, and the stored trucks `choose` gives are rewritten at
+  // their record numbers in the same one change under the journal: after a
+  // crash at any moment every truck is as before or every truck as after.
+  void changeTrucks(const std::function<TruckChanges(const std::vector<StoredTruck>&)>& choose) const;
 
  private:
   std::string folder_;
