@@ -7,6 +7,7 @@
 #include "console/error.h"
 #include "console/keys.h"
 #include "console/number_text.h"
+#include "data/file_trust.h"
 
 namespace lodewise {
 
@@ -177,15 +178,27 @@ void showFileProblem(Session& session, std::string_view what, const ProgramError
   session.blanksAt(kPromptRow, 2, kInnerWidth);
 }
 
-void writeChangeCount(FileSystem& files, int count) {
-  writeWholeFile(files, kChangeCountFileName, formatFileNumber(static_cast<float>(count)) + "\r\n");
+// The work files act on config.dat: they are judged against it.
+DataFileFacts colourFileFacts(Session& session) { return session.colourFile.dataFile().facts(); }
+
+// A file of another user's under the name refuses the write; a disk that
+// does not confirm the new name loses nothing that matters here: the count
+// is kept in memory too.
+void writeChangeCount(Session& session, int count) {
+  aboutFile(kChangeCountFileName, [&] {
+    const DataFileFacts facts = colourFileFacts(session);
+    requireNameFree(session.files, kChangeCountFileName, facts);
+    writeWholeFile(session.files, kChangeCountFileName, formatFileNumber(static_cast<float>(count)) + "\r\n",
+                   facts.status);
+  });
 }
 
-// The count in count.dat, or nothing when it cannot be read. Only its first
-// number is read, however long the file is.
-std::optional<int> readChangeCount(FileSystem& files) {
+// The count in count.dat, or nothing when it cannot be read or may not be
+// believed. Only its first number is read, however long the file is.
+std::optional<int> readChangeCount(Session& session) {
   try {
-    FileNumberReader reader(piecesOf(files.open(kChangeCountFileName, OpenMode::readOnly)));
+    if (!examineFoundFile(session.files, kChangeCountFileName, colourFileFacts(session)).usable()) return std::nullopt;
+    FileNumberReader reader(piecesOf(session.files.open(kChangeCountFileName, OpenMode::readOnly)));
     return static_cast<int>(std::clamp(roundToWhole(reader.readFileNumber()), -32768.0, 32767.0));
   } catch (const ProgramError&) {
     return std::nullopt;
@@ -194,7 +207,7 @@ std::optional<int> readChangeCount(FileSystem& files) {
 
 int currentChangeCount(Session& session, const ColourVisit& visit) {
   if (visit.countFileCurrent) {
-    if (const auto count = readChangeCount(session.files)) return *count;
+    if (const auto count = readChangeCount(session)) return *count;
   }
   return visit.changeCount;
 }
@@ -203,7 +216,7 @@ void storeChangeCount(Session& session, ColourVisit& visit, int count) {
   visit.changeCount = count;
   if (!visit.countFileCurrent) return;
   try {
-    writeChangeCount(session.files, count);
+    writeChangeCount(session, count);
   } catch (const ProgramError& error) {
     visit.countFileCurrent = false;
     showFileProblem(session, "count.dat could not be written", error);
@@ -220,13 +233,20 @@ void beginVisit(Session& session, ColourVisit& visit) {
   } catch (const ProgramError&) {
     visit.startRecord.reset();
   }
+  // The backup holds the record, all that a visit can change: a damaged
+  // config.dat of any length is backed up and put back in no more time,
+  // and what stands after its record is never read or copied.
   try {
-    aboutFile(kColourBackupFileName, [&] { copyFile(session.files, config.file(), kColourBackupFileName); });
+    aboutFile(kColourBackupFileName, [&] {
+      const DataFileFacts facts = colourFileFacts(session);
+      requireNameFree(session.files, kColourBackupFileName, facts);
+      writeWholeFile(session.files, kColourBackupFileName, config.readAt(0, ColourScheme::kSize), facts.status);
+    });
     visit.backupMade = true;
   } catch (const ProgramError& error) {
     showFileProblem(session, "CONFIG.BAK could not be made", error);
   }
-  if (readChangeCount(session.files) != 1) storeChangeCount(session, visit, 1);
+  if (readChangeCount(session) != 1) storeChangeCount(session, visit, 1);
 }
 
 void refuseColour(Session& session, const RefusedColourMessage& message) {
@@ -269,76 +289,74 @@ EnterOutcome changeColour(Session& session, ColourVisit& visit, const ColourOpti
   return EnterOutcome::changed;
 }
 
-// A work file that cannot be removed is harmless: the next start removes it.
-void removeWorkFiles(FileSystem& files) {
-  removeIfThere(files, kColourBackupFileName);
-  removeIfThere(files, kChangeCountFileName);
-  // A whole-file write cut short leaves its own work file.
-  removeWorkFilesOf(files, {std::string{kColourBackupFileName}, std::string{kChangeCountFileName}});
-}
-
-// Where the content of `source` (of `sourceSize` bytes) and the file differ:
-// the first differing byte and the end of the last difference, compared
-// piece by piece; nothing when they are the same.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> differingRange(
-    const ByteSource& source, std::uint64_t sourceSize,
-    DataFile& file) {
-  const std::uint64_t fileSize = file.size();
-  std::optional<std::uint64_t> first;
-  std::uint64_t last = 0;
-  const std::uint64_t common = std::min(sourceSize, fileSize);
-  forEachPiece(common, [&](std::uint64_t at, std::size_t count) {
-    const std::string want = source(at, count);
-    const std::string have = file.readAt(at, count);
-    for (std::size_t i = 0; i < count; ++i) {
-      if (i < want.size() && i < have.size() && want[i] == have[i]) continue;
-      if (!first) first = at + i;
-      last = at + i + 1;
+// A work file that cannot be removed is harmless: the next start removes
+// it. One of another user's is not the program's to remove: it is left, and
+// given back for the start to tell of.
+std::vector<ProgramError> removeWorkFiles(Session& session) {
+  std::vector<ProgramError> refused;
+  const DataFileFacts facts = colourFileFacts(session);
+  for (const std::string_view name : {kColourBackupFileName, kChangeCountFileName}) {
+    const FoundFile found = examineFoundFile(session.files, name, facts);
+    if (found.refused()) {
+      refused.push_back(*found.refusal);
+    } else {
+      removeIfThere(session.files, name);
     }
-  });
-  if (sourceSize != fileSize) {
-    if (!first) first = common;
-    last = std::max(last, sourceSize);
   }
-  if (!first) return std::nullopt;
-  return std::make_pair(*first, last);
+  // A whole-file write cut short leaves its own work file.
+  removeWorkFilesOf(session.files, {std::string{kColourBackupFileName}, std::string{kChangeCountFileName}});
+  return refused;
 }
 
-// Makes config.dat hold the content of `source`, writing only the bytes that
-// differ, in place under its journal: nothing is written when nothing was
-// changed, so it also works where nothing may be written.
-void restoreContent(DataFile& config, const ByteSource& source,
-                    std::uint64_t sourceSize) {
-  const auto range = differingRange(source, sourceSize, config);
-  if (!range) return;
+// Makes config.dat begin with `record` and be `size` bytes long, writing
+// only the bytes that differ, in place under its journal: nothing is
+// written when nothing was changed, so it also works where nothing may be
+// written. Only the record is read, however long the file is.
+void restoreRecord(DataFile& config, const std::string& record, std::uint64_t size) {
+  const std::string have = config.readAt(0, record.size());
+  std::optional<std::size_t> first;
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < record.size(); ++i) {
+    if (i < have.size() && have[i] == record[i]) continue;
+    if (!first) first = i;
+    last = i + 1;
+  }
+  if (!first && config.size() == size) return;
   FileChange change;
-  change.offset = range->first;
-  change.length = std::min(range->second, sourceSize) - range->first;
-  change.newBytes = [&](std::uint64_t at, std::size_t count) { return source(range->first + at, count); };
-  change.newSize = sourceSize;
+  change.offset = first ? *first : std::min<std::uint64_t>(size, record.size());
+  change.length = first ? last - *first : 0;
+  change.newBytes = [&](std::uint64_t at, std::size_t count) {
+    return record.substr(static_cast<std::size_t>(change.offset + at), count);
+  };
+  change.newSize = size;
   config.change(change);
+}
+
+// CONFIG.BAK's record when it is the backup this visit made: the program's
+// own, no longer than a record.
+std::optional<std::string> backupRecord(Session& session) {
+  const FoundFile found = examineFoundFile(session.files, kColourBackupFileName, colourFileFacts(session));
+  if (!found.usable() || found.status->size > ColourScheme::kSize) return std::nullopt;
+  const auto backup = session.files.open(kColourBackupFileName, OpenMode::readOnly);
+  return backup->readAt(0, ColourScheme::kSize);
 }
 
 void putBackStartColours(Session& session, const ColourVisit& visit) {
   DataFile& config = session.colourFile.dataFile();
+  std::optional<std::string> record;
   if (visit.backupMade) {
     try {
-      const auto backup = session.files.open(kColourBackupFileName, OpenMode::readOnly);
-      restoreContent(config, [&](std::uint64_t at, std::size_t count) { return backup->readAt(at, count); },
-                     backup->size());
-      return;
+      record = backupRecord(session);
     } catch (const ProgramError&) {
       // What the visit began with is still known.
     }
   }
-  if (!visit.startRecord) raiseFileProblem(err::fileNotFound, kColourBackupFileName, "not made");
+  if (!record) record = visit.startRecord;
+  if (!record) raiseFileProblem(err::fileNotFound, kColourBackupFileName, "not made");
   // Only the record is ever changed, and the length when the file was
   // shorter than a record; what stands after the record is the file's own.
-  const std::string& record = *visit.startRecord;
-  if (config.size() == visit.startSize && config.readAt(0, record.size()) == record) return;
-  FileChange change = overwriteWith(0, record, visit.startSize);
-  change.newSize = visit.startSize;
-  config.change(change);
+  const std::uint64_t size = record->size() < ColourScheme::kSize ? record->size() : config.size();
+  restoreRecord(config, *record, size);
 }
 
 // F9: config.dat as the visit found it. The screen is left whatever
@@ -351,7 +369,7 @@ void leaveRestoring(Session& session, const ColourVisit& visit) {
     showFileProblem(session, "config.dat could not be put back", error);
   }
   session.readColourScheme();
-  removeWorkFiles(session.files);
+  removeWorkFiles(session);
 }
 
 // F10. Every accepted change is already stored, so a write that fails here
@@ -364,7 +382,7 @@ void leaveKeeping(Session& session) {
     showFileProblem(session, "config.dat could not be saved", error);
   }
   session.readColourScheme();
-  removeWorkFiles(session.files);
+  removeWorkFiles(session);
 }
 
 std::optional<std::size_t> optionOfKey(char key) {
@@ -380,7 +398,7 @@ std::span<const ColourOption> colourOptions() { return kOptions; }
 void resetColourChangeCount(Session& session) {
   inModule(kModule, [&] {
     try {
-      writeChangeCount(session.files, 1);
+      writeChangeCount(session, 1);
     } catch (const ProgramError&) {
       // The screen finds count.dat not saying 1 when it opens, tries again
       // and reports the error there.
@@ -402,14 +420,16 @@ void showColourOptions(Session& session) {
     } catch (...) {
       // The run ends from outside (a signal, the terminal gone): config.dat
       // holds what was saved, and the visit's work files go with it.
-      removeWorkFiles(session.files);
+      removeWorkFiles(session);
       throw;
     }
   });
 }
 
 void removeColourWorkFiles(Session& session) {
-  inModule(kModule, [&] { removeWorkFiles(session.files); });
+  inModule(kModule, [&] {
+    for (ProgramError& refused : removeWorkFiles(session)) session.refusedFiles.push_back(std::move(refused));
+  });
 }
 
 void runColourOptions(Session& session, ColourVisit& visit) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "DELTRUCK/deletion_list.h"
 #include "DELTRUCK/marked_records.h"
@@ -13,6 +14,7 @@
 #include "TRUCKLIST/truck_list_keys.h"
 #include "console/error.h"
 #include "console/keys.h"
+#include "console/wrapped_text.h"
 
 namespace lodewise {
 
@@ -36,8 +38,10 @@ constexpr std::string_view kRuleUnderMessage = "──────────�
 // The confirmation line of the last marking.
 constexpr int kConfirmRow = 6;
 constexpr int kConfirmColumn = 7;
-// A mark that failed says why in its place, up to the frame.
+// A mark that failed says why in its place, up to the frame, and on the
+// rows under it when that is not room enough.
 constexpr int kNotMarkedRoom = 73;
+constexpr int kNotMarkedRows = 3;
 constexpr int kConfirmNumberColumn = 13;
 constexpr int kConfirmTextColumn = 24;
 constexpr std::string_view kMarked = "Marked for deletion upon exit of program.";
@@ -82,25 +86,37 @@ void showMarked(Session& session, const std::string& truckNumber) {
 }
 
 // In place of the confirmation, so it is cleared with it by the next answer.
-void showNotMarked(Session& session, const std::string& truckNumber, const ProgramError& error) {
-  std::string message = "Truck " + truckNumber + " NOT marked: " + error.message();
-  message.resize(std::min<std::size_t>(message.size(), kNotMarkedRoom));
+void showMarkProblem(Session& session, const std::string& message) {
+  const std::vector<std::string> pieces = wrapText(message, kNotMarkedRoom);
   session.console.beep();
   session.useOptionBarColours();
-  session.console.moveCursor(kConfirmRow, kConfirmColumn);
-  session.console.writeText(message, true);
+  for (std::size_t i = 0; i < pieces.size() && i < static_cast<std::size_t>(kNotMarkedRows); ++i) {
+    session.console.moveCursor(kConfirmRow + static_cast<int>(i), kConfirmColumn);
+    session.console.writeText(pieces[i], true);
+  }
+}
+
+void showNotMarked(Session& session, const std::string& truckNumber, const ProgramError& error) {
+  showMarkProblem(session, "Truck " + truckNumber + " NOT marked: " + error.message());
 }
 
 void markTruck(Session& session, const std::string& truckNumber, int recordNumber) {
+  Durability durability;
   try {
     // A mark is only worth making when the purge at the exit can act on it.
     session.truckFile.dataFile().requireSaveable();
-    appendDeletionMark(session.files, recordNumber);
+    durability = appendDeletionMark(session.files, recordNumber);
   } catch (const ProgramError& error) {
     showNotMarked(session, truckNumber, error);
     return;
   }
-  showMarked(session, truckNumber);
+  if (durability.confirmed()) {
+    showMarked(session, truckNumber);
+  } else {
+    // The mark is in the list; the disk has not said that it will stay.
+    showMarkProblem(session, "Truck " + truckNumber + " marked, not confirmed by the disk: " +
+                                 std::string{kDeletionListName} + ": " + durability.unconfirmedReason);
+  }
   session.useNormalColours();
   session.writeAt(kMessageRow, kMessageColumn, kRuleUnderMessage, true);
 }
@@ -133,7 +149,8 @@ void markTrucksForDeletion(Session& session) {
           editTruckNumber(session, kPromptKeys, truckListKeys(session, [&] { return readMarkedRecords(session); }));
       session.useNormalColours();
       // Wide enough for a message about a mark that failed as well.
-      session.blanksAt(kConfirmRow, kConfirmColumn, kNotMarkedRoom, true);
+      for (int row = kConfirmRow; row < kConfirmRow + kNotMarkedRows; ++row)
+        session.blanksAt(row, kConfirmColumn, kNotMarkedRoom, true);
       if (isF10Answer(answer)) break;
       const auto found =
           answer.empty() ? std::nullopt : session.index.findTruck(answer, session.truckFile, session.work);

@@ -5,6 +5,7 @@
 
 #include "DELTRUCK/deletion_list.h"
 #include "console/error.h"
+#include "data/file_trust.h"
 
 namespace lodewise {
 
@@ -76,7 +77,8 @@ std::unique_ptr<File> replacementFile(FileSystem& files, DataFile& trucks, const
                                       const std::string& bytes) {
   const FileStatus old = trucks.file().status();
   if (old.links != 1) return nullptr;
-  auto file = files.open(work, OpenMode::createNew);
+  // Born as private as the file it will be: it holds the same trucks.
+  auto file = files.createNew(work, (old.mode & 0606u) | 0600u);
   try {
     if (!file->takeAttributesOf(old)) {
       file.reset();
@@ -163,6 +165,10 @@ PurgeResult purgeMarkedRecords(Session& session) {
     // Nothing is read or written for a file that cannot take the result.
     trucks.requireSaveable();
     truckFile.requireCountUnchanged();
+    // Nor when what has a name the purge needs is not the program's.
+    const DataFileFacts facts = trucks.facts();
+    requireNameFree(files, kSetAsideListName, facts);
+    requireNameFree(files, purgeWorkFileFor(trucks.realName()), facts);
 
     PurgeResult result;
     result.recordsBefore = truckFile.countTruckRecords();
@@ -193,21 +199,36 @@ PurgeResult purgeMarkedRecords(Session& session) {
 void finishInterruptedPurge(Session& session, bool undone) {
   inModule(kModule, [&] {
     FileSystem& files = session.files;
-    const std::string work = purgeWorkFileFor(session.truckFile.dataFile().realName());
-    const bool workLeft = files.exists(work);
-    if (files.exists(kSetAsideListName)) {
-      if (workLeft || undone) {
-        // The new content never took the file's place: the marks still name
-        // its records, and are offered again at the next exit.
-        files.rename(kSetAsideListName, kDeletionListName);
-      } else {
-        files.remove(kSetAsideListName);
-      }
-      files.syncFolder();
+    DataFile& trucks = session.truckFile.dataFile();
+    const DataFileFacts facts = trucks.facts();
+    const std::string work = purgeWorkFileFor(trucks.realName());
+    // What another user put under these names decides nothing and is left
+    // as it is; the start tells of it.
+    const FoundFile workFound = examineFoundFile(files, work, facts);
+    const FoundFile asideFound = examineFoundFile(files, kSetAsideListName, facts);
+    for (const FoundFile* found : {&workFound, &asideFound})
+      if (found->refused()) session.refusedFiles.push_back(*found->refusal);
+    const bool workLeft = workFound.usable();
+    if (asideFound.usable()) {
+      aboutFile(kSetAsideListName, [&] {
+        if (workLeft || undone) {
+          // The new content never took the file's place: the marks still
+          // name its records, and are offered again at the next exit; a
+          // list of another's in their way keeps them set aside.
+          if (deletionListRefusal(files)) return;
+          files.rename(kSetAsideListName, kDeletionListName);
+        } else {
+          files.remove(kSetAsideListName);
+        }
+        files.syncFolder();
+      });
+    } else if (asideFound.standing == FoundFile::Standing::link) {
+      // Never a list of marks: it goes.
+      bestEffort([&] { files.remove(kSetAsideListName); });
     }
     // Something of another's under the name (a folder, say) stays; the
     // next purge refuses to use it.
-    if (workLeft) bestEffort([&] {
+    if (workLeft || workFound.standing == FoundFile::Standing::link) bestEffort([&] {
         files.remove(work);
         files.syncFolderOf(work);
       });

@@ -11,9 +11,16 @@ namespace lodewise::command {
 
 namespace {
 
-// Whether del.dat marks each record; none marked when there is no list.
-std::vector<bool> marksOf(FileSystem& files, int count) {
+void tell(std::ostream& notices, const ProgramError& refused) { notices << "lodewise: " << refused.message() << '\n'; }
+
+// Whether del.dat marks each record; none marked when there is no list, or
+// one that may not be believed (told).
+std::vector<bool> marksOf(FileSystem& files, int count, std::ostream& notices) {
   if (!files.exists(kDeletionListName)) return std::vector<bool>(static_cast<std::size_t>(count) + 1, false);
+  if (const auto refused = deletionListRefusal(files)) {
+    tell(notices, *refused);
+    return std::vector<bool>(static_cast<std::size_t>(count) + 1, false);
+  }
   try {
     return markedRecords(files, count);
   } catch (const ProgramError& error) {
@@ -37,7 +44,8 @@ std::vector<StoredTruck> decodeTrucks(std::string_view bytes, const std::vector<
   return trucks;
 }
 
-// A failure of the files, named with the file and the system's reason.
+// A failure of the files, named with the file and the system's reason;
+// a file at fault beside the one named (a journal, a link) is named too.
 template <class Step>
 decltype(auto) withFileNamed(std::string_view what, Step&& step) {
   try {
@@ -45,17 +53,21 @@ decltype(auto) withFileNamed(std::string_view what, Step&& step) {
   } catch (const ProgramError& error) {
     std::string reason(errorText(error.number()));
     if (!error.detail().empty()) reason = error.detail();
-    throw std::runtime_error("cannot " + std::string(what) + ": " + reason);
+    const std::string& subject = error.subject();
+    const bool otherFile = !subject.empty() && !std::string_view{what}.ends_with(" " + subject);
+    throw std::runtime_error("cannot " + std::string(what) + ": " + (otherFile ? subject + ": " : "") + reason);
   }
 }
 
 // The truck file's bytes as they stood after some completed save, and the
 // marks of its records.
-std::vector<StoredTruck> storedTrucks(FileSystem& files, TruckFile& trucks) {
+std::vector<StoredTruck> storedTrucks(FileSystem& files, TruckFile& trucks, std::ostream& notices) {
   trucks.refuseOversized();
-  const std::string bytes = trucks.dataFile().readConsistently();
+  DataFile& data = trucks.dataFile();
+  const std::string bytes = data.readConsistently();
+  for (const ProgramError& refused : data.takeRefusals()) tell(notices, refused);
   const int count = static_cast<int>(bytes.size() / TruckRecord::kSize);
-  return decodeTrucks(bytes, withFileNamed("read del.dat", [&] { return marksOf(files, count); }));
+  return decodeTrucks(bytes, withFileNamed("read del.dat", [&] { return marksOf(files, count, notices); }));
 }
 
 }  // namespace
@@ -67,7 +79,7 @@ std::vector<StoredTruck> StoredFleet::readTrucks() const {
   if (!files.exists(kTruckFileName)) return {};
   return withFileNamed("read trucknum.dat", [&] {
     TruckFile trucks(std::make_unique<DataFile>(files, std::string{kTruckFileName}, DataFile::Access::readOnly));
-    return storedTrucks(files, trucks);
+    return storedTrucks(files, trucks, *notices_);
   });
 }
 
@@ -83,9 +95,12 @@ void StoredFleet::addTrucks(
                                  [&] { return std::make_unique<DataFile>(files, std::string{kTruckFileName}); }));
   DataFile& data = trucks.dataFile();
   if (!withFileNamed("lock trucknum.dat", [&] { return data.lockForRun(); })) throw FolderInUse();
-  // A save that a crash cut short is undone before anything is added.
+  // A save that a crash cut short is undone before anything is added; a
+  // journal that is not believed stops it here, named.
   withFileNamed("put trucknum.dat right", [&] { data.recover(); });
-  const std::vector<StoredTruck> stored = withFileNamed("read trucknum.dat", [&] { return storedTrucks(files, trucks); });
+  withFileNamed("write trucknum.dat", [&] { data.requireSaveable(); });
+  const std::vector<StoredTruck> stored =
+      withFileNamed("read trucknum.dat", [&] { return storedTrucks(files, trucks, *notices_); });
   const std::uint64_t size = withFileNamed("read trucknum.dat", [&] { return data.size(); });
   if (size % TruckRecord::kSize != 0)
     throw std::runtime_error(std::string(kTruckFileName) + " ends in part of a record; nothing was added");

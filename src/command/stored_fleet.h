@@ -14,6 +14,8 @@
 //   copy of lodewise can start in it.
 
 #include <functional>
+#include <iostream>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,18 +38,26 @@ class FolderInUse : public std::runtime_error {
 
 class StoredFleet {
  public:
-  explicit StoredFleet(std::string folder) : folder_(std::move(folder)) {}
+  // What was found beside the data and not believed (another user's
+  // journal or marks, a damaged journal, a list of marks too large to be
+  // one) is told on `notices`, one "lodewise: " line each.
+  explicit StoredFleet(std::string folder, std::ostream& notices = std::cerr)
+      : folder_(std::move(folder)), notices_(&notices) {}
 
-  // Every truck in record order; none when there is no truck file.
+  // Every truck in record order; none when there is no truck file. A
+  // journal or del.dat that is not believed is told and left out: the file
+  // is read as it is, no truck marked.
   std::vector<StoredTruck> readTrucks() const;
 
   // With the folder held: `choose` sees the stored trucks and gives the
   // records to add (none: nothing is written). What it raises passes up,
-  // with nothing written.
+  // with nothing written. A journal beside the truck file that is not
+  // believed refuses the addition before anything is read.
   void addTrucks(const std::function<std::vector<TruckRecord>(const std::vector<StoredTruck>&)>& choose) const;
 
  private:
   std::string folder_;
+  std::ostream* notices_;
 };
 
 }  // namespace lodewise::command

@@ -1,6 +1,7 @@
 #include "data/run_files.h"
 
 #include "data/colour_scheme.h"
+#include "data/file_trust.h"
 #include "data/truck_file.h"
 
 namespace lodewise {
@@ -14,7 +15,8 @@ std::unique_ptr<File> holdIfThere(FileSystem& files, std::string_view name, bool
   taken = true;
   return aboutFile(name, [&]() -> std::unique_ptr<File> {
     if (!files.statusOf(name)) return nullptr;
-    auto held = files.open(files.resolve(name), OpenMode::readOnly);
+    // A link that may not be followed is refused before it is opened.
+    auto held = files.open(resolveDataFileName(files, name), OpenMode::readOnly);
     taken = held->lockForRun();
     return held;
   });

@@ -3,7 +3,10 @@
 // reference to every screen: the console, the files, the colour scheme, the
 // one truck record work area, the record count and the index.
 
+#include <vector>
+
 #include "console/console.h"
+#include "console/error.h"
 #include "data/colour_scheme.h"
 #include "data/file_system.h"
 #include "data/run_files.h"
@@ -36,6 +39,9 @@ struct Session {
   TruckRecord work;
   int recordCount = 0;
   TruckIndex index;
+  // Files found beside the data at the start that were refused and left as
+  // they are (see file_trust.h): the start tells of each.
+  std::vector<ProgramError> refusedFiles;
 
   void readColourScheme() { colourFile.readColourScheme(scheme); }
   // Shorthands for the five colour pairs of the scheme.

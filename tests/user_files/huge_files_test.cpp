@@ -1,7 +1,7 @@
 // Damaged files of any size cost bounded work: a truck file too large to be
-// one is refused at the start with nothing touched; a huge config.dat is
-// backed up and put back, and a huge del.dat read, piece by piece, in little
-// memory.
+// one is refused at the start with nothing touched; a huge config.dat has
+// its record backed up and put back, the rest never read; and a huge
+// del.dat is read piece by piece, in little memory.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,7 +86,8 @@ TEST(HugeFilesTest, AHugeColourFileIsBackedUpAndPutBackInLittleMemory) {
     FakePrinter printer;
     ProgramHarness program(folder.path(), printer);
     program.press("3<Enter>");
-    EXPECT_EQ(std::filesystem::file_size(folder.pathOf("CONFIG.BAK")), static_cast<std::uintmax_t>(kSize));
+    // The record, all that the visit can change; the rest is never copied.
+    EXPECT_EQ(std::filesystem::file_size(folder.pathOf("CONFIG.BAK")), 20u);
     program.press("2<Enter>w<Enter><F9>");
     EXPECT_EQ(program.textAt(9, 36, 9), "MAIN MENU");
   });

@@ -7,6 +7,7 @@
 #include "DELTRUCK/deletion_list.h"
 #include "DELTRUCK/purge.h"
 #include "console/error.h"
+#include "console/wrapped_text.h"
 #include "main/shell/program.h"
 
 namespace lodewise {
@@ -32,14 +33,8 @@ bool askToDelete(Session& session) {
   }
 }
 
-// A message on the question's row, centred, that waits for a key: the
-// program is about to end and the user must not miss it.
-void showUntilKey(Session& session, std::string_view lead, const ProgramError& error) {
-  constexpr std::string_view kPressAnyKey = " (press any key)";
-  // The words for the key give way to the cause when both do not fit.
-  std::string message = std::string{lead} + error.message();
-  if (message.size() + kPressAnyKey.size() <= Screen::kColumns) message += kPressAnyKey;
-  message.resize(std::min<std::size_t>(message.size(), Screen::kColumns));
+// One piece of a message on the question's row, centred, until a key.
+void showPieceUntilKey(Session& session, const std::string& message) {
   Console& console = session.console;
   console.setColours(0, 0);
   session.blanksAt(kQuestionRow, 1, Screen::kColumns);
@@ -49,6 +44,23 @@ void showUntilKey(Session& session, std::string_view lead, const ProgramError& e
   console.moveCursor(kQuestionRow, column, 0);
   console.beep();
   console.nextKey();
+}
+
+// A message on the question's row, centred, that waits for a key: the
+// program is about to end and the user must not miss it. One longer than
+// the row is shown a piece at a time.
+void showUntilKey(Session& session, std::string_view lead, const ProgramError& error) {
+  constexpr std::string_view kPressAnyKey = " (press any key)";
+  constexpr auto kRoom = static_cast<std::size_t>(Screen::kColumns);
+  std::string message = std::string{lead} + error.message();
+  if (message.size() <= kRoom) {
+    // The words for the key give way to the cause when both do not fit.
+    if (message.size() + kPressAnyKey.size() <= kRoom) message += kPressAnyKey;
+    showPieceUntilKey(session, message);
+    return;
+  }
+  for (const std::string& piece : wrapText(message, kRoom - kPressAnyKey.size()))
+    showPieceUntilKey(session, piece + std::string{kPressAnyKey});
 }
 
 // Runs the purge. False when it failed: nothing was deleted, and the marks
@@ -73,13 +85,15 @@ bool purge(Session& session) {
 
 void exitProgram(Session& session) {
   bool keepMarks = false;
-  if (firstDeletionMark(session.files) != 0) {
+  if (const auto refused = deletionListRefusal(session.files)) {
+    // Not the program's list, or no list it makes: nothing in it is
+    // purged, and it stays as it is.
+    showUntilKey(session, "", *refused);
+  } else if (firstDeletionMark(session.files) != 0) {
     if (askToDelete(session)) keepMarks = !purge(session);
   }
   // The exit goes on whatever fails: a step that raises is skipped.
-  if (!keepMarks) {
-    removeIfThere(session.files, kDeletionListName);
-  }
+  if (!keepMarks) removeDeletionList(session.files);
   bestEffort([&] {
     session.console.setColours(15, 0);
     session.console.clearTextWindow();

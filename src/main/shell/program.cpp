@@ -7,6 +7,7 @@
 #include "console/error.h"
 #include "data/session.h"
 #include "main/shell/dispatch.h"
+#include "main/shell/refused_files_notice.h"
 
 namespace lodewise {
 
@@ -16,17 +17,23 @@ constexpr std::string_view kMainModule = "LODEWISE";
 // A truck file too large to be indexed was refused when the files were
 // taken (RunFiles), before anything was touched.
 void startUp(Session& session) {
-  // What a crash cut short is finished or undone before anything is read.
-  const bool truckSaveUndone = session.truckFile.dataFile().recover();
-  session.colourFile.dataFile().recover();
+  DataFile& trucks = session.truckFile.dataFile();
+  DataFile& colours = session.colourFile.dataFile();
+  // What a crash cut short is finished or undone before anything is read;
+  // what another user put beside the data is left as it is and told of.
+  const bool truckSaveUndone = trucks.recover();
+  colours.recover();
+  for (DataFile* file : {&trucks, &colours})
+    for (ProgramError& refused : file->takeRefusals()) session.refusedFiles.push_back(std::move(refused));
   finishInterruptedPurge(session, truckSaveUndone);
   removeColourWorkFiles(session);
+  if (auto refused = deletionListRefusal(session.files)) session.refusedFiles.push_back(std::move(*refused));
   // Whole-file writes of earlier versions, cut short, left these beside
   // the files; nothing makes them any more.
-  const std::string& trucks = session.truckFile.dataFile().realName();
-  removeWorkFilesOf(session.files, {trucks, session.colourFile.dataFile().realName(), std::string{kTruckFileName},
+  const std::string& truckName = trucks.realName();
+  removeWorkFilesOf(session.files, {truckName, colours.realName(), std::string{kTruckFileName},
                                     std::string{kColourFileName}, std::string{kDeletionListName},
-                                    purgeWorkFileFor(trucks)});
+                                    purgeWorkFileFor(truckName)});
 
   session.readColourScheme();
   session.recordCount = session.truckFile.countTruckRecords();
@@ -62,6 +69,10 @@ RunOutcome runProgram(Console& console, RunFiles& run, PrinterDevice& printer) {
       Session session(console, run, printer);
       startUp(session);
       drawMainMenu(session);
+      if (!session.refusedFiles.empty()) {
+        tellRefusedFiles(session);
+        drawMainMenu(session);
+      }
       runMainMenu(session, [&](const std::string& choice) { dispatchChoice(session, choice); });
     });
   } catch (const ProgramExit& exit) {
