@@ -138,9 +138,9 @@ void DataFile::requireSaveable() {
     if (mine.links == 0 || !now || !now->sameFileAs(mine))
       raiseFileProblem(err::pathFileAccessError, name_, "removed or replaced while open");
     if (!open.writable()) raiseFileProblem(err::permissionDenied, name_, "write-protected");
-    // While a file that is not the program's has the journal's name, no
-    // save is made: it would need that name.
-    requireNameFree(files_, journalNameFor(realName_), DataFileFacts{realName_, mine});
+    // While a journal that is not believed (another user's, a damaged one)
+    // has the journal's name, no save is made: it would need that name.
+    if (auto refusal = journalRefusal(files_, open, realName_, limits_)) throw std::move(*refusal);
   });
 }
 

@@ -288,6 +288,11 @@ Rollback rollBackJournal(FileSystem& files, File& data, std::string_view dataNam
   return result;
 }
 
+std::optional<ProgramError> journalRefusal(FileSystem& files, File& data, std::string_view dataName,
+                                           const JournalLimits& limits) {
+  return examineJournal(files, data, dataName, limits).refusal;
+}
+
 bool journalToRollBack(FileSystem& files, File& data, std::string_view dataName, const JournalLimits& limits) {
   const ExaminedJournal::Kind kind = examineJournal(files, data, dataName, limits).kind;
   return kind == ExaminedJournal::Kind::hot || kind == ExaminedJournal::Kind::useless;

@@ -86,6 +86,11 @@ struct Rollback {
 // belongs to another file.
 Rollback rollBackJournal(FileSystem& files, File& data, std::string_view dataName, const JournalLimits& limits = {});
 
+// Why the journal beside the file is refused (another user's, damaged);
+// nothing when there is none or it may be used.
+std::optional<ProgramError> journalRefusal(FileSystem& files, File& data, std::string_view dataName,
+                                           const JournalLimits& limits = {});
+
 // Whether a journal is there that rollBackJournal would roll back or
 // remove (not one that is refused): a save cut short, or the leftovers of one.
 bool journalToRollBack(FileSystem& files, File& data, std::string_view dataName, const JournalLimits& limits = {});

@@ -6,6 +6,7 @@
 #include "tui/answer/answer_editor.h"
 #include "core/error.h"
 #include "tui/console/keys.h"
+#include "tui/console/wrapped_text.h"
 #include "core/number_text.h"
 #include "store/file_trust.h"
 
@@ -161,14 +162,8 @@ void drawColourScreen(Session& session) {
 }
 
 // A file that could not be written, named with the error, on row 2 until a key.
-void showFileProblem(Session& session, std::string_view what, const ProgramError& error) {
-  // The file is named once: by `what` when it names it, by the error otherwise.
-  const bool named = !error.subject().empty() && what.starts_with(error.subject());
-  std::string text = std::string{what} + ": " + (named ? error.reason() : error.message());
-  // The words for the key give way to the cause when both do not fit.
-  constexpr std::string_view kPressAnyKey = ". Press any key";
-  if (text.size() + kPressAnyKey.size() <= static_cast<std::size_t>(kProblemWidth)) text += kPressAnyKey;
-  if (text.size() > static_cast<std::size_t>(kProblemWidth)) text.resize(kProblemWidth);
+// One piece of a message about a file on row 2, until a key.
+void showProblemPiece(Session& session, const std::string& text) {
   session.console.beep();
   session.useOptionBarColours();
   session.writeAt(kPromptRow, kProblemColumn, text);
@@ -176,6 +171,23 @@ void showFileProblem(Session& session, std::string_view what, const ProgramError
   session.console.nextKey();
   session.useNormalColours();
   session.blanksAt(kPromptRow, 2, kInnerWidth);
+}
+
+void showFileProblem(Session& session, std::string_view what, const ProgramError& error) {
+  // The file is named once: by `what` when it names it, by the error otherwise.
+  const bool named = !error.subject().empty() && what.starts_with(error.subject());
+  std::string text = std::string{what} + ": " + (named ? error.reason() : error.message());
+  constexpr std::string_view kPressAnyKey = ". Press any key";
+  constexpr auto kRoom = static_cast<std::size_t>(kProblemWidth);
+  if (text.size() <= kRoom) {
+    // The words for the key give way to the cause when both do not fit.
+    if (text.size() + kPressAnyKey.size() <= kRoom) text += kPressAnyKey;
+    showProblemPiece(session, text);
+    return;
+  }
+  // Longer than the row: a piece at a time, so that what to do is not cut off.
+  for (const std::string& piece : wrapText(text, kRoom - kPressAnyKey.size()))
+    showProblemPiece(session, piece + std::string{kPressAnyKey});
 }
 
 // The work files act on config.dat: they are judged against it.
