@@ -287,7 +287,7 @@ int runImport(CommandContext& context) {
   if (reading.empty) reject(context, path, check.problems);
   const std::vector<Candidate>& candidates = reading.candidates;
 
-  const StoredFleet fleet(context.folder);
+  const StoredFleet fleet = storedFleetOf(context);
   auto finalChecks = [&](const std::vector<StoredTruck>& stored) {
     checkAgainstStored(stored, reading, check);
     if (!check.problems.empty()) reject(context, path, check.problems);

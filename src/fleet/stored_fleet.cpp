@@ -1,5 +1,7 @@
 #include "fleet/stored_fleet.h"
 
+#include <iostream>
+
 #include "store/deletion_list.h"
 #include "core/error.h"
 #include "store/data_file.h"
@@ -11,11 +13,13 @@ namespace lodewise::command {
 
 namespace {
 
-void tell(std::ostream& notices, const ProgramError& refused) { notices << "lodewise: " << refused.message() << '\n'; }
+using Notice = StoredFleet::Notice;
+
+void tell(const Notice& notice, const ProgramError& refused) { notice(refused.message()); }
 
 // Whether del.dat marks each record; none marked when there is no list, or
 // one that may not be believed (told).
-std::vector<bool> marksOf(FileSystem& files, int count, std::ostream& notices) {
+std::vector<bool> marksOf(FileSystem& files, int count, const Notice& notices) {
   if (!files.exists(kDeletionListName)) return std::vector<bool>(static_cast<std::size_t>(count) + 1, false);
   if (const auto refused = deletionListRefusal(files)) {
     tell(notices, *refused);
@@ -61,7 +65,7 @@ decltype(auto) withFileNamed(std::string_view what, Step&& step) {
 
 // The truck file's bytes as they stood after some completed save, and the
 // marks of its records.
-std::vector<StoredTruck> storedTrucks(FileSystem& files, TruckFile& trucks, std::ostream& notices) {
+std::vector<StoredTruck> storedTrucks(FileSystem& files, TruckFile& trucks, const Notice& notices) {
   trucks.refuseOversized();
   DataFile& data = trucks.dataFile();
   const std::string bytes = data.readConsistently();
@@ -72,6 +76,10 @@ std::vector<StoredTruck> storedTrucks(FileSystem& files, TruckFile& trucks, std:
 
 }  // namespace
 
+StoredFleet::StoredFleet(std::string folder, Notice notice) : folder_(std::move(folder)), notice_(std::move(notice)) {
+  if (!notice_) notice_ = [](std::string_view message) { std::cerr << "lodewise: " << message << '\n'; };
+}
+
 FolderInUse::FolderInUse() : std::runtime_error(std::string{kFilesInUseMessage}) {}
 
 std::vector<StoredTruck> StoredFleet::readTrucks() const {
@@ -79,7 +87,7 @@ std::vector<StoredTruck> StoredFleet::readTrucks() const {
   if (!files.exists(kTruckFileName)) return {};
   return withFileNamed("read trucknum.dat", [&] {
     TruckFile trucks(std::make_unique<DataFile>(files, std::string{kTruckFileName}, DataFile::Access::readOnly));
-    return storedTrucks(files, trucks, *notices_);
+    return storedTrucks(files, trucks, notice_);
   });
 }
 
@@ -100,7 +108,7 @@ void StoredFleet::addTrucks(
   withFileNamed("put trucknum.dat right", [&] { data.recover(); });
   withFileNamed("write trucknum.dat", [&] { data.requireSaveable(); });
   const std::vector<StoredTruck> stored =
-      withFileNamed("read trucknum.dat", [&] { return storedTrucks(files, trucks, *notices_); });
+      withFileNamed("read trucknum.dat", [&] { return storedTrucks(files, trucks, notice_); });
   const std::uint64_t size = withFileNamed("read trucknum.dat", [&] { return data.size(); });
   if (size % TruckRecord::kSize != 0)
     throw std::runtime_error(std::string(kTruckFileName) + " ends in part of a record; nothing was added");

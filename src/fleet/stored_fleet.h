@@ -14,9 +14,8 @@
 //   copy of lodewise can start in it.
 
 #include <functional>
-#include <iostream>
-#include <ostream>
 #include <stdexcept>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -38,11 +37,14 @@ class FolderInUse : public std::runtime_error {
 
 class StoredFleet {
  public:
-  // What was found beside the data and not believed (another user's
+  // Told what was found beside the data and not believed (another user's
   // journal or marks, a damaged journal, a list of marks too large to be
-  // one) is told on `notices`, one "lodewise: " line each.
-  explicit StoredFleet(std::string folder, std::ostream& notices = std::cerr)
-      : folder_(std::move(folder)), notices_(&notices) {}
+  // one), a message at a time ("trucknum.dat-journal: belongs to ...").
+  using Notice = std::function<void(std::string_view message)>;
+
+  // Without a notice, each message goes to standard error as it stands,
+  // after "lodewise: ".
+  explicit StoredFleet(std::string folder, Notice notice = {});
 
   // Every truck in record order; none when there is no truck file. A
   // journal or del.dat that is not believed is told and left out: the file
@@ -57,7 +59,7 @@ class StoredFleet {
 
  private:
   std::string folder_;
-  std::ostream* notices_;
+  Notice notice_;
 };
 
 }  // namespace lodewise::command
