@@ -2,10 +2,10 @@
 
 #include "tui/screens/colour_options.h"
 #include "store/deletion_list.h"
-#include "tui/program/purge.h"
+#include "store/purge.h"
 #include "tui/screens/main_menu.h"
 #include "core/error.h"
-#include "tui/session.h"
+#include "tui/screen_context.h"
 #include "tui/program/dispatch.h"
 #include "tui/program/refused_files_notice.h"
 
@@ -16,29 +16,29 @@ constexpr std::string_view kMainModule = "LODEWISE";
 
 // A truck file too large to be indexed was refused when the files were
 // taken (RunFiles), before anything was touched.
-void startUp(Session& session) {
-  DataFile& trucks = session.truckFile.dataFile();
-  DataFile& colours = session.colourFile.dataFile();
+void startUp(ScreenContext& context) {
+  std::vector<ProgramError>& refused = context.refusedFiles;
+  const auto tell = [&](std::vector<ProgramError> more) {
+    for (ProgramError& error : more) refused.push_back(std::move(error));
+  };
   // What a crash cut short is finished or undone before anything is read;
   // what another user put beside the data is left as it is and told of.
-  const bool truckSaveUndone = trucks.recover();
-  colours.recover();
-  for (DataFile* file : {&trucks, &colours})
-    for (ProgramError& refused : file->takeRefusals()) session.refusedFiles.push_back(std::move(refused));
-  finishInterruptedPurge(session, truckSaveUndone);
-  removeColourWorkFiles(session);
-  if (auto refused = deletionListRefusal(session.files)) session.refusedFiles.push_back(std::move(*refused));
+  const bool truckSaveUndone = context.fleet.recoverSave();
+  context.colourFile.dataFile().recover();
+  tell(context.fleet.file().dataFile().takeRefusals());
+  tell(context.colourFile.dataFile().takeRefusals());
+  tell(context.fleet.finishPurge(truckSaveUndone));
+  removeColourWorkFiles(context);
+  if (auto marks = context.fleet.marksRefusal()) refused.push_back(std::move(*marks));
   // Whole-file writes of earlier versions, cut short, left these beside
   // the files; nothing makes them any more.
-  const std::string& truckName = trucks.realName();
-  removeWorkFilesOf(session.files, {truckName, colours.realName(), std::string{kTruckFileName},
+  const std::string& trucks = context.fleet.file().dataFile().realName();
+  removeWorkFilesOf(context.files, {trucks, context.colourFile.dataFile().realName(), std::string{kTruckFileName},
                                     std::string{kColourFileName}, std::string{kDeletionListName},
-                                    purgeWorkFileFor(truckName)});
+                                    purgeWorkFileFor(trucks)});
 
-  session.readColourScheme();
-  session.recordCount = session.truckFile.countTruckRecords();
-  if (session.recordCount != 0)
-    session.index.loadTruckIndex(session.truckFile, session.recordCount, session.work);
+  context.readColourScheme();
+  context.fleet.load();
 }
 
 RunOutcome fatal(Console& console, ProgramError& error) {
@@ -66,14 +66,14 @@ RunOutcome runProgram(Console& console, RunFiles& run, PrinterDevice& printer) {
     }
     return inModule(kMainModule, [&]() -> RunOutcome {
       console.setTextMode();
-      Session session(console, run, printer);
-      startUp(session);
-      drawMainMenu(session);
-      if (!session.refusedFiles.empty()) {
-        tellRefusedFiles(session);
-        drawMainMenu(session);
+      ScreenContext context(console, run, printer);
+      startUp(context);
+      drawMainMenu(context);
+      if (!context.refusedFiles.empty()) {
+        tellRefusedFiles(context);
+        drawMainMenu(context);
       }
-      runMainMenu(session, [&](const std::string& choice) { dispatchChoice(session, choice); });
+      runMainMenu(context, [&](const std::string& choice) { dispatchChoice(context, choice); });
     });
   } catch (const ProgramExit& exit) {
     return RunOutcome{exit.status, ""};

@@ -4,12 +4,12 @@
 // is named, with whose it is and what to do, above the main menu box until
 // a key is pressed.
 
-#include "tui/session.h"
+#include "tui/screen_context.h"
 
 namespace lodewise {
 
-// Shows each of session.refusedFiles in turn over the drawn main menu and
+// Shows each of context.refusedFiles in turn over the drawn main menu and
 // waits for a key after each; the menu is to be drawn again afterwards.
-void tellRefusedFiles(Session& session);
+void tellRefusedFiles(ScreenContext& context);
 
 }  // namespace lodewise

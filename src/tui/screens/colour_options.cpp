@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
+#include <string>
 
 #include "tui/answer/answer_editor.h"
 #include "core/error.h"
 #include "tui/console/keys.h"
-#include "tui/console/wrapped_text.h"
 #include "core/number_text.h"
+#include "tui/screens/framed_screen.h"
 #include "store/file_trust.h"
+#include "tui/console/wrapped_text.h"
 
 namespace lodewise {
 
@@ -67,9 +70,9 @@ constexpr std::array<ColourCode, 16> kCodes{{
 }};
 
 constexpr int kOptionColumn = 25;
-constexpr int kFrameRows = 21;
-constexpr int kInnerWidth = 77;  // a frame line is 79 characters
+constexpr int kInnerWidth = 77;  // inside the frame
 constexpr int kKeyLineRow = 22;
+constexpr int kFrameRows = 21;
 constexpr std::string_view kTitleLine =
     "║                           Color Options Screen                              ║";
 constexpr std::string_view kNamesLine =
@@ -119,12 +122,28 @@ std::string frameLine(int row) {
   }
 }
 
+// The frame of rows 1 to 21, 79 characters wide: the title, the rule under
+// it and the names of the colours whose letters are highlighted. Made once.
+std::span<const std::string_view> colourFrame() {
+  static const std::array<std::string, kFrameRows> text = [] {
+    std::array<std::string, kFrameRows> lines;
+    for (int row = 1; row <= kFrameRows; ++row) lines[static_cast<std::size_t>(row - 1)] = frameLine(row);
+    return lines;
+  }();
+  static const std::array<std::string_view, kFrameRows> lines = [] {
+    std::array<std::string_view, kFrameRows> views;
+    std::copy(text.begin(), text.end(), views.begin());
+    return views;
+  }();
+  return lines;
+}
+
 // While a message waits for a key the cursor is hidden: it would stand
 // after the message as if an answer were asked for.
-void hideCursorAt(Session& session, int row, int column) { session.console.moveCursor(row, column, 0); }
+void hideCursorAt(ScreenContext& context, int row, int column) { context.console.moveCursor(row, column, 0); }
 
-void showOption(Session& session, const ColourOption& option) {
-  session.writeAt(option.row, kOptionColumn, option.text);
+void showOption(ScreenContext& context, const ColourOption& option) {
+  context.writeAt(option.row, kOptionColumn, option.text);
 }
 
 // The ten option texts in screen order, the selected one in the
@@ -132,48 +151,46 @@ void showOption(Session& session, const ColourOption& option) {
 // option is selected, so that what is written next without setting colours
 // (the limit message) is in them, also when option 0, drawn last, is the
 // selected one.
-void showOptionTexts(Session& session, std::size_t selected) {
+void showOptionTexts(ScreenContext& context, std::size_t selected) {
   for (std::size_t i = 0; i < kOptions.size(); ++i) {
     if (i == selected) {
-      session.useSelectionBarColours();
+      context.useSelectionBarColours();
     } else {
-      session.useNormalColours();
+      context.useNormalColours();
     }
-    showOption(session, kOptions[i]);
+    showOption(context, kOptions[i]);
   }
-  session.useNormalColours();
+  context.useNormalColours();
 }
 
 // The whole screen in the colours stored in config.dat, option 1 selected.
-void drawColourScreen(Session& session) {
-  session.readColourScheme();
-  session.console.setColours(0, 0);
-  session.console.clearTextWindow();
-  session.useNormalColours();
-  for (int row = 1; row <= kFrameRows; ++row) session.writeAt(row, 1, frameLine(row), true);
-  session.useOptionBarColours();
-  session.writeAt(kKeyLineRow, 1, kKeyLine);
-  showOptionTexts(session, 0);
-  session.useLetterHighlightColours();
-  for (const ColourCode& colour : kCodes) session.writeAt(colour.row, colour.column, colour.highlight);
+void drawColourScreen(ScreenContext& context) {
+  context.readColourScheme();
+  clearToBlack(context);
+  drawFrame(context, {colourFrame()});
+  context.useOptionBarColours();
+  context.writeAt(kKeyLineRow, 1, kKeyLine);
+  showOptionTexts(context, 0);
+  context.useLetterHighlightColours();
+  for (const ColourCode& colour : kCodes) context.writeAt(colour.row, colour.column, colour.highlight);
   // The selection bar is put on option 1 last, so what follows starts in its colours.
-  session.useSelectionBarColours();
-  showOption(session, kOptions[0]);
+  context.useSelectionBarColours();
+  showOption(context, kOptions[0]);
 }
 
 // A file that could not be written, named with the error, on row 2 until a key.
 // One piece of a message about a file on row 2, until a key.
-void showProblemPiece(Session& session, const std::string& text) {
-  session.console.beep();
-  session.useOptionBarColours();
-  session.writeAt(kPromptRow, kProblemColumn, text);
-  hideCursorAt(session, kPromptRow, kProblemColumn);
-  session.console.nextKey();
-  session.useNormalColours();
-  session.blanksAt(kPromptRow, 2, kInnerWidth);
+void showProblemPiece(ScreenContext& context, const std::string& text) {
+  context.console.beep();
+  context.useOptionBarColours();
+  context.writeAt(kPromptRow, kProblemColumn, text);
+  hideCursorAt(context, kPromptRow, kProblemColumn);
+  context.console.nextKey();
+  context.useNormalColours();
+  context.blanksAt(kPromptRow, 2, kInnerWidth);
 }
 
-void showFileProblem(Session& session, std::string_view what, const ProgramError& error) {
+void showFileProblem(ScreenContext& context, std::string_view what, const ProgramError& error) {
   // The file is named once: by `what` when it names it, by the error otherwise.
   const bool named = !error.subject().empty() && what.starts_with(error.subject());
   std::string text = std::string{what} + ": " + (named ? error.reason() : error.message());
@@ -182,63 +199,63 @@ void showFileProblem(Session& session, std::string_view what, const ProgramError
   if (text.size() <= kRoom) {
     // The words for the key give way to the cause when both do not fit.
     if (text.size() + kPressAnyKey.size() <= kRoom) text += kPressAnyKey;
-    showProblemPiece(session, text);
+    showProblemPiece(context, text);
     return;
   }
   // Longer than the row: a piece at a time, so that what to do is not cut off.
   for (const std::string& piece : wrapText(text, kRoom - kPressAnyKey.size()))
-    showProblemPiece(session, piece + std::string{kPressAnyKey});
+    showProblemPiece(context, piece + std::string{kPressAnyKey});
 }
 
 // The work files act on config.dat: they are judged against it.
-DataFileFacts colourFileFacts(Session& session) { return session.colourFile.dataFile().facts(); }
+DataFileFacts colourFileFacts(ScreenContext& context) { return context.colourFile.dataFile().facts(); }
 
 // A file of another user's under the name refuses the write; a disk that
 // does not confirm the new name loses nothing that matters here: the count
 // is kept in memory too.
-void writeChangeCount(Session& session, int count) {
+void writeChangeCount(ScreenContext& context, int count) {
   aboutFile(kChangeCountFileName, [&] {
-    const DataFileFacts facts = colourFileFacts(session);
-    requireNameFree(session.files, kChangeCountFileName, facts);
-    writeWholeFile(session.files, kChangeCountFileName, formatFileNumber(static_cast<float>(count)) + "\r\n",
+    const DataFileFacts facts = colourFileFacts(context);
+    requireNameFree(context.files, kChangeCountFileName, facts);
+    writeWholeFile(context.files, kChangeCountFileName, formatFileNumber(static_cast<float>(count)) + "\r\n",
                    facts.status);
   });
 }
 
 // The count in count.dat, or nothing when it cannot be read or may not be
 // believed. Only its first number is read, however long the file is.
-std::optional<int> readChangeCount(Session& session) {
+std::optional<int> readChangeCount(ScreenContext& context) {
   try {
-    if (!examineFoundFile(session.files, kChangeCountFileName, colourFileFacts(session)).usable()) return std::nullopt;
-    FileNumberReader reader(piecesOf(session.files.open(kChangeCountFileName, OpenMode::readOnly)));
+    if (!examineFoundFile(context.files, kChangeCountFileName, colourFileFacts(context)).usable()) return std::nullopt;
+    FileNumberReader reader(piecesOf(context.files.open(kChangeCountFileName, OpenMode::readOnly)));
     return static_cast<int>(std::clamp(roundToWhole(reader.readFileNumber()), -32768.0, 32767.0));
   } catch (const ProgramError&) {
     return std::nullopt;
   }
 }
 
-int currentChangeCount(Session& session, const ColourVisit& visit) {
+int currentChangeCount(ScreenContext& context, const ColourVisit& visit) {
   if (visit.countFileCurrent) {
-    if (const auto count = readChangeCount(session)) return *count;
+    if (const auto count = readChangeCount(context)) return *count;
   }
   return visit.changeCount;
 }
 
-void storeChangeCount(Session& session, ColourVisit& visit, int count) {
+void storeChangeCount(ScreenContext& context, ColourVisit& visit, int count) {
   visit.changeCount = count;
   if (!visit.countFileCurrent) return;
   try {
-    writeChangeCount(session, count);
+    writeChangeCount(context, count);
   } catch (const ProgramError& error) {
     visit.countFileCurrent = false;
-    showFileProblem(session, "count.dat could not be written", error);
+    showFileProblem(context, "count.dat could not be written", error);
   }
 }
 
 // The backup, and a count.dat that says 1: the main menu wrote it, but if
 // that failed a stale one from an earlier visit could be there.
-void beginVisit(Session& session, ColourVisit& visit) {
-  DataFile& config = session.colourFile.dataFile();
+void beginVisit(ScreenContext& context, ColourVisit& visit) {
+  DataFile& config = context.colourFile.dataFile();
   try {
     visit.startRecord = config.readAt(0, ColourScheme::kSize);
     visit.startSize = config.size();
@@ -250,73 +267,73 @@ void beginVisit(Session& session, ColourVisit& visit) {
   // and what stands after its record is never read or copied.
   try {
     aboutFile(kColourBackupFileName, [&] {
-      const DataFileFacts facts = colourFileFacts(session);
-      requireNameFree(session.files, kColourBackupFileName, facts);
-      writeWholeFile(session.files, kColourBackupFileName, config.readAt(0, ColourScheme::kSize), facts.status);
+      const DataFileFacts facts = colourFileFacts(context);
+      requireNameFree(context.files, kColourBackupFileName, facts);
+      writeWholeFile(context.files, kColourBackupFileName, config.readAt(0, ColourScheme::kSize), facts.status);
     });
     visit.backupMade = true;
   } catch (const ProgramError& error) {
-    showFileProblem(session, "CONFIG.BAK could not be made", error);
+    showFileProblem(context, "CONFIG.BAK could not be made", error);
   }
-  if (readChangeCount(session) != 1) storeChangeCount(session, visit, 1);
+  if (readChangeCount(context) != 1) storeChangeCount(context, visit, 1);
 }
 
-void refuseColour(Session& session, const RefusedColourMessage& message) {
-  session.useNormalColours();
-  session.writeAt(message.row, message.column, message.text);
-  hideCursorAt(session, message.row, message.column);
-  session.console.nextKey();
-  session.blanksAt(message.row, message.column, message.blanks);
+void refuseColour(ScreenContext& context, const RefusedColourMessage& message) {
+  context.useNormalColours();
+  context.writeAt(message.row, message.column, message.text);
+  hideCursorAt(context, message.row, message.column);
+  context.console.nextKey();
+  context.blanksAt(message.row, message.column, message.blanks);
 }
 
 enum class EnterOutcome { changed, unchanged, limitReached };
 
-EnterOutcome changeColour(Session& session, ColourVisit& visit, const ColourOption& option) {
-  const int count = currentChangeCount(session, visit);
+EnterOutcome changeColour(ScreenContext& context, ColourVisit& visit, const ColourOption& option) {
+  const int count = currentChangeCount(context, visit);
   if (count >= kChangeLimit) {
     // In whatever colours the screen was last drawn with.
-    session.writeAt(kPromptRow, kLimitColumn, kLimitMessage);
-    hideCursorAt(session, kPromptRow, kLimitColumn);
-    session.console.playTone(kLimitToneHertz, kLimitToneTicks);
+    context.writeAt(kPromptRow, kLimitColumn, kLimitMessage);
+    hideCursorAt(context, kPromptRow, kLimitColumn);
+    context.console.playTone(kLimitToneHertz, kLimitToneTicks);
     return EnterOutcome::limitReached;
   }
-  storeChangeCount(session, visit, count + 1);
+  storeChangeCount(context, visit, count + 1);
 
-  const int number = colourCodeToNumber(askColourLetter(session));
+  const int number = colourCodeToNumber(askColourLetter(context));
   if (number > option.limit) {
-    refuseColour(session, *option.refused);
+    refuseColour(context, *option.refused);
     return EnterOutcome::unchanged;
   }
-  ColourScheme changed = session.scheme;
+  ColourScheme changed = context.scheme;
   changed.*option.entry = static_cast<std::int16_t>(number);
   try {
-    session.colourFile.writeColourScheme(changed);
+    context.colourFile.writeColourScheme(changed);
   } catch (const ProgramError& error) {
     // The write leaves config.dat as it was; the screen stays as it is.
-    showFileProblem(session, "The color could not be saved", error);
-    session.readColourScheme();
+    showFileProblem(context, "The color could not be saved", error);
+    context.readColourScheme();
     return EnterOutcome::unchanged;
   }
-  drawColourScreen(session);
+  drawColourScreen(context);
   return EnterOutcome::changed;
 }
 
 // A work file that cannot be removed is harmless: the next start removes
 // it. One of another user's is not the program's to remove: it is left, and
 // given back for the start to tell of.
-std::vector<ProgramError> removeWorkFiles(Session& session) {
+std::vector<ProgramError> removeWorkFiles(ScreenContext& context) {
   std::vector<ProgramError> refused;
-  const DataFileFacts facts = colourFileFacts(session);
+  const DataFileFacts facts = colourFileFacts(context);
   for (const std::string_view name : {kColourBackupFileName, kChangeCountFileName}) {
-    const FoundFile found = examineFoundFile(session.files, name, facts);
+    const FoundFile found = examineFoundFile(context.files, name, facts);
     if (found.refused()) {
       refused.push_back(*found.refusal);
     } else {
-      removeIfThere(session.files, name);
+      removeIfThere(context.files, name);
     }
   }
   // A whole-file write cut short leaves its own work file.
-  removeWorkFilesOf(session.files, {std::string{kColourBackupFileName}, std::string{kChangeCountFileName}});
+  removeWorkFilesOf(context.files, {std::string{kColourBackupFileName}, std::string{kChangeCountFileName}});
   return refused;
 }
 
@@ -346,19 +363,19 @@ void restoreRecord(DataFile& config, const std::string& record, std::uint64_t si
 
 // CONFIG.BAK's record when it is the backup this visit made: the program's
 // own, no longer than a record.
-std::optional<std::string> backupRecord(Session& session) {
-  const FoundFile found = examineFoundFile(session.files, kColourBackupFileName, colourFileFacts(session));
+std::optional<std::string> backupRecord(ScreenContext& context) {
+  const FoundFile found = examineFoundFile(context.files, kColourBackupFileName, colourFileFacts(context));
   if (!found.usable() || found.status->size > ColourScheme::kSize) return std::nullopt;
-  const auto backup = session.files.open(kColourBackupFileName, OpenMode::readOnly);
+  const auto backup = context.files.open(kColourBackupFileName, OpenMode::readOnly);
   return backup->readAt(0, ColourScheme::kSize);
 }
 
-void putBackStartColours(Session& session, const ColourVisit& visit) {
-  DataFile& config = session.colourFile.dataFile();
+void putBackStartColours(ScreenContext& context, const ColourVisit& visit) {
+  DataFile& config = context.colourFile.dataFile();
   std::optional<std::string> record;
   if (visit.backupMade) {
     try {
-      record = backupRecord(session);
+      record = backupRecord(context);
     } catch (const ProgramError&) {
       // What the visit began with is still known.
     }
@@ -374,27 +391,27 @@ void putBackStartColours(Session& session, const ColourVisit& visit) {
 // F9: config.dat as the visit found it. The screen is left whatever
 // happens; a restore that fails is told on the way out, and config.dat then
 // keeps the colours chosen so far.
-void leaveRestoring(Session& session, const ColourVisit& visit) {
+void leaveRestoring(ScreenContext& context, const ColourVisit& visit) {
   try {
-    putBackStartColours(session, visit);
+    putBackStartColours(context, visit);
   } catch (const ProgramError& error) {
-    showFileProblem(session, "config.dat could not be put back", error);
+    showFileProblem(context, "config.dat could not be put back", error);
   }
-  session.readColourScheme();
-  removeWorkFiles(session);
+  context.readColourScheme();
+  removeWorkFiles(context);
 }
 
 // F10. Every accepted change is already stored, so a write that fails here
 // loses nothing: it is reported and the screen is left all the same.
-void leaveKeeping(Session& session) {
-  const ColourScheme scheme = session.scheme;
+void leaveKeeping(ScreenContext& context) {
+  const ColourScheme scheme = context.scheme;
   try {
-    session.colourFile.writeColourScheme(scheme);
+    context.colourFile.writeColourScheme(scheme);
   } catch (const ProgramError& error) {
-    showFileProblem(session, "config.dat could not be saved", error);
+    showFileProblem(context, "config.dat could not be saved", error);
   }
-  session.readColourScheme();
-  removeWorkFiles(session);
+  context.readColourScheme();
+  removeWorkFiles(context);
 }
 
 std::optional<std::size_t> optionOfKey(char key) {
@@ -405,12 +422,10 @@ std::optional<std::size_t> optionOfKey(char key) {
 
 }  // namespace
 
-std::span<const ColourOption> colourOptions() { return kOptions; }
-
-void resetColourChangeCount(Session& session) {
+void resetColourChangeCount(ScreenContext& context) {
   inModule(kModule, [&] {
     try {
-      writeChangeCount(session, 1);
+      writeChangeCount(context, 1);
     } catch (const ProgramError&) {
       // The screen finds count.dat not saying 1 when it opens, tries again
       // and reports the error there.
@@ -418,13 +433,13 @@ void resetColourChangeCount(Session& session) {
   });
 }
 
-void showColourOptions(Session& session) {
+void showColourOptions(ScreenContext& context) {
   inModule(kModule, [&] {
     try {
-      drawColourScreen(session);
+      drawColourScreen(context);
       ColourVisit visit;
-      beginVisit(session, visit);
-      runColourOptions(session, visit);
+      beginVisit(context, visit);
+      runColourOptions(context, visit);
     } catch (const ProgramError&) {
       // The fatal report follows and shows the files as they are; the next
       // start removes the work files.
@@ -432,30 +447,30 @@ void showColourOptions(Session& session) {
     } catch (...) {
       // The run ends from outside (a signal, the terminal gone): config.dat
       // holds what was saved, and the visit's work files go with it.
-      removeWorkFiles(session);
+      removeWorkFiles(context);
       throw;
     }
   });
 }
 
-void removeColourWorkFiles(Session& session) {
+void removeColourWorkFiles(ScreenContext& context) {
   inModule(kModule, [&] {
-    for (ProgramError& refused : removeWorkFiles(session)) session.refusedFiles.push_back(std::move(refused));
+    for (ProgramError& refused : removeWorkFiles(context)) context.refusedFiles.push_back(std::move(refused));
   });
 }
 
-void runColourOptions(Session& session, ColourVisit& visit) {
+void runColourOptions(ScreenContext& context, ColourVisit& visit) {
   std::size_t selected = 0;
   bool limitReached = false;
   for (;;) {
     const std::string key =
-        limitReached ? session.console.nextKey(kLeavingKeys) : session.console.pollKey(kLeavingKeys);
+        limitReached ? context.console.nextKey(kLeavingKeys) : context.console.pollKey(kLeavingKeys);
     if (key == keys::f10) {
-      leaveKeeping(session);
+      leaveKeeping(context);
       return;
     }
     if (key == keys::f9) {
-      leaveRestoring(session, visit);
+      leaveRestoring(context, visit);
       return;
     }
     if (limitReached) continue;
@@ -465,26 +480,26 @@ void runColourOptions(Session& session, ColourVisit& visit) {
     if (key == keys::down) chosen = (selected + 1) % kOptions.size();
     if (key == keys::up) chosen = (selected + kOptions.size() - 1) % kOptions.size();
     if (key == keys::enter) {
-      switch (changeColour(session, visit, kOptions[selected])) {
+      switch (changeColour(context, visit, kOptions[selected])) {
         case EnterOutcome::changed: selected = 0; break;
-        case EnterOutcome::unchanged: showOptionTexts(session, selected); break;
+        case EnterOutcome::unchanged: showOptionTexts(context, selected); break;
         case EnterOutcome::limitReached: limitReached = true; break;
       }
     }
     if (chosen) {
       selected = *chosen;
-      showOptionTexts(session, selected);
+      showOptionTexts(context, selected);
     }
   }
 }
 
-std::string askColourLetter(Session& session) {
-  session.readColourScheme();
-  session.useOptionBarColours();
-  session.writeAt(kPromptRow, kPromptColumn, kColourPrompt);
-  const std::string answer = editAnswer(session);
-  session.useNormalColours();
-  session.blanksAt(kPromptRow, kPromptColumn, kPromptBlanks);
+std::string askColourLetter(ScreenContext& context) {
+  context.readColourScheme();
+  context.useOptionBarColours();
+  context.writeAt(kPromptRow, kPromptColumn, kColourPrompt);
+  const std::string answer = editAnswer(context);
+  context.useNormalColours();
+  context.blanksAt(kPromptRow, kPromptColumn, kPromptBlanks);
   return answer.substr(0, 2);
 }
 

@@ -1,5 +1,6 @@
-#include "tui/program/purge.h"
+#include "store/purge.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,24 +21,23 @@ struct KeptRecords {
   std::uint64_t firstChange = 0;
 };
 
-// The records that stay, in their order, as the bytes of the new file. Each
-// record passes through the work area, as every reader of the file does.
-KeptRecords keptRecords(Session& session, const std::vector<bool>& marked, int count) {
+// The records that stay, in their order, as the bytes of the new file, read
+// a few hundred at a time.
+KeptRecords keptRecords(TruckFile& truckFile, const std::vector<bool>& marked, int count) {
   KeptRecords kept;
   bool changed = false;
   constexpr int kRecordsPerRead = 512;
   for (int first = 1; first <= count; first += kRecordsPerRead) {
     const int many = std::min(kRecordsPerRead, count - first + 1);
-    std::vector<TruckRecord> records = session.truckFile.readTruckRecords(first, many);
+    const std::vector<TruckRecord> records = truckFile.readTruckRecords(first, many);
     for (int i = 0; i < many; ++i) {
       const int n = first + i;
-      session.work = std::move(records[static_cast<std::size_t>(i)]);
       if (marked[static_cast<std::size_t>(n)]) {
         if (!changed) kept.firstChange = kept.bytes.size();
         changed = true;
         continue;
       }
-      kept.bytes += session.work.encode();
+      kept.bytes += records[static_cast<std::size_t>(i)].encode();
       ++kept.count;
     }
   }
@@ -157,10 +157,8 @@ std::string purgeWorkFileFor(std::string_view truckFileName) {
   return std::string{folderPartOf(truckFileName)} + std::string{stem} + ".bak";
 }
 
-PurgeResult purgeMarkedRecords(Session& session) {
+PurgeResult purgeMarkedRecords(FileSystem& files, TruckFile& truckFile) {
   return inModule(kModule, [&] {
-    FileSystem& files = session.files;
-    TruckFile& truckFile = session.truckFile;
     DataFile& trucks = truckFile.dataFile();
     // Nothing is read or written for a file that cannot take the result.
     trucks.requireSaveable();
@@ -174,7 +172,7 @@ PurgeResult purgeMarkedRecords(Session& session) {
     result.recordsBefore = truckFile.countTruckRecords();
     const std::vector<bool> marked =
         aboutFile(kDeletionListName, [&] { return markedRecords(files, result.recordsBefore); });
-    const KeptRecords kept = keptRecords(session, marked, result.recordsBefore);
+    const KeptRecords kept = keptRecords(truckFile, marked, result.recordsBefore);
     result.recordsAfter = kept.count;
 
     // Unless a record goes, or a part of one at the end, the file stays as it is.
@@ -196,18 +194,18 @@ PurgeResult purgeMarkedRecords(Session& session) {
   });
 }
 
-void finishInterruptedPurge(Session& session, bool undone) {
-  inModule(kModule, [&] {
-    FileSystem& files = session.files;
-    DataFile& trucks = session.truckFile.dataFile();
+std::vector<ProgramError> finishInterruptedPurge(FileSystem& files, TruckFile& truckFile, bool undone) {
+  return inModule(kModule, [&] {
+    DataFile& trucks = truckFile.dataFile();
     const DataFileFacts facts = trucks.facts();
     const std::string work = purgeWorkFileFor(trucks.realName());
     // What another user put under these names decides nothing and is left
     // as it is; the start tells of it.
     const FoundFile workFound = examineFoundFile(files, work, facts);
     const FoundFile asideFound = examineFoundFile(files, kSetAsideListName, facts);
+    std::vector<ProgramError> refused;
     for (const FoundFile* found : {&workFound, &asideFound})
-      if (found->refused()) session.refusedFiles.push_back(*found->refusal);
+      if (found->refused()) refused.push_back(*found->refusal);
     const bool workLeft = workFound.usable();
     if (asideFound.usable()) {
       aboutFile(kSetAsideListName, [&] {
@@ -232,6 +230,7 @@ void finishInterruptedPurge(Session& session, bool undone) {
         files.remove(work);
         files.syncFolderOf(work);
       });
+    return refused;
   });
 }
 
