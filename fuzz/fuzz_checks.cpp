@@ -398,12 +398,19 @@ void checkTruckFile(std::string_view input) {
     }
 
     // Rewriting a record with what it holds changes no byte; appending
-    // replaces a trailing part of a record and counts one more.
+    // counts one more, and is refused, changing nothing, when the file ends
+    // in part of a record (the append would write over it).
     if (count > 0) {
       file.writeTruckRecord(records.front(), 1);
       if (files.content(kTruckFileName) != input) fail("rewriting record 1 as read changes the file");
     }
     const TruckRecord added = TruckRecord::decode(input);
+    if (input.size() % kSize != 0) {
+      const auto refused = errorOf([&] { file.writeTruckRecord(added, count + 1); });
+      if (refused != err::pathFileAccessError) fail("appending to a file that ends in part of a record is not refused");
+      if (files.content(kTruckFileName) != input) fail("a refused append changes the file");
+      return;
+    }
     file.writeTruckRecord(added, count + 1);
     const std::string& now = files.content(kTruckFileName);
     if (file.countTruckRecords() != count + 1 ||

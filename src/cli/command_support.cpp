@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "cli/number_format.h"
+#include "cli/shown_text.h"
 #include "core/cp437.h"
 #include "core/error.h"
 
@@ -28,6 +29,13 @@ std::optional<float> targetNet(const Invocation& invocation) {
   const std::optional<float> value = readPlainNumber(text);
   if (!value) throw CommandError("--target takes a number of dollars a year, not '" + text + "'", status::misuse);
   return value;
+}
+
+StoredFleet storedFleetOf(const CommandContext& context) {
+  std::ostream& err = context.err;
+  return StoredFleet(context.folder, [&err](std::string_view message) {
+    err << "lodewise: " << shownText(message) << '\n';
+  });
 }
 
 std::string numberForDisplay(const std::string& stored) { return cp437::toUtf8(stored); }

@@ -67,4 +67,9 @@ class CommandOutput {
 // The whole output at once.
 void deliver(CommandContext& context, std::string_view text);
 
+// The stored trucks of the command's folder; what was found beside them
+// and not believed is told on standard error, shown as the command line
+// shows text from outside (see shown_text.h).
+StoredFleet storedFleetOf(const CommandContext& context);
+
 }  // namespace lodewise::command

@@ -32,7 +32,7 @@ std::vector<std::string> cells(const TruckRow& row) {
 
 int runExport(CommandContext& context) {
   const std::optional<float> target = targetNet(context.invocation);
-  const std::vector<StoredTruck> trucks = StoredFleet(context.folder).readTrucks();
+  const std::vector<StoredTruck> trucks = storedFleetOf(context).readTrucks();
   CommandOutput output(context);
   if (context.invocation.value("--format") == "json") {
     StreamedJsonArray array(output, Json{{"trucks", nullptr}}, "trucks");

@@ -168,7 +168,7 @@ int runFleet(CommandContext& context) {
   // net): the figures are worked out again where they are needed, so a file
   // of the most trucks lodewise reads costs little memory.
   std::vector<FleetRow> rows;
-  for (StoredTruck& stored : StoredFleet(context.folder).readTrucks()) {
+  for (StoredTruck& stored : storedFleetOf(context).readTrucks()) {
     FleetRow row{std::move(stored), {}};
     if (!set.empty()) {
       const TruckFigures before = computeTruckFigures(row.stored.record, target);

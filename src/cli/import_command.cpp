@@ -428,7 +428,7 @@ int runImport(CommandContext& context) {
   // The room in the truck file is known before the file is read: a file of
   // more new trucks than that is read no further than the first too many.
   // The save checks again against the trucks as it finds them.
-  const StoredFleet fleet(context.folder);
+  const StoredFleet fleet = storedFleetOf(context);
   Reading reading(update, mark.value_or(DecimalMark::point), fleet.readTrucks());
   try {
     // The form: as asked, or a document that opens with a brace is JSON.

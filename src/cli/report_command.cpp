@@ -50,7 +50,7 @@ int runReport(CommandContext& context) {
     throw CommandError("report takes at most " + std::to_string(kMostReports) + " trucks at a time, not " +
                            std::to_string(invocation.operands.size()),
                        status::misuse);
-  const std::vector<StoredTruck> trucks = StoredFleet(context.folder).readTrucks();
+  const std::vector<StoredTruck> trucks = storedFleetOf(context).readTrucks();
   // Every truck first: one that is missing or cannot be computed stops the
   // command before anything is written or printed.
   std::vector<std::pair<TruckRecord, AnalysisTotals>> reports;

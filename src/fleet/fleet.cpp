@@ -16,11 +16,11 @@ void Fleet::add(const TruckRecord& record) {
   index_.addTruckIndexEntry(record, recordNumber);
 }
 
-void Fleet::mark(int recordNumber) {
+Durability Fleet::mark(int recordNumber) {
   file_.dataFile().requireSaveable();
-  appendDeletionMark(files_, recordNumber);
+  return appendDeletionMark(files_, recordNumber);
 }
 
-void Fleet::dropMarks() { removeIfThere(files_, kDeletionListName); }
+void Fleet::dropMarks() { removeDeletionList(files_); }
 
 }  // namespace lodewise

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/truck_record.h"
 #include "fleet/deletion_marks.h"
@@ -30,8 +31,9 @@ class Fleet {
   // short is rolled back (true when one was).
   bool recoverSave() { return file_.dataFile().recover(); }
   // Then a purge that a crash cut short is finished or undone (`saveUndone`:
-  // what recoverSave gave); see finishInterruptedPurge.
-  void finishPurge(bool saveUndone) { finishInterruptedPurge(files_, file_, saveUndone); }
+  // what recoverSave gave); see finishInterruptedPurge. What another user
+  // put under the purge's names is given back, to be told of.
+  std::vector<ProgramError> finishPurge(bool saveUndone) { return finishInterruptedPurge(files_, file_, saveUndone); }
   // Then the records are counted and indexed.
   void load();
 
@@ -55,13 +57,17 @@ class Fleet {
 
   // Record `recordNumber` marked for deletion at the exit (appended to
   // del.dat); refused first when the truck file may not be written, since
-  // the purge could not act on the mark.
-  void mark(int recordNumber);
+  // the purge could not act on the mark. Whether the disk confirmed it.
+  Durability mark(int recordNumber);
   // Whether del.dat names a truck to purge at the exit.
   bool hasMarks() { return firstDeletionMark(files_) != 0; }
+  // Why del.dat is not used (another user's, too large to be a list of
+  // marks); nothing when it may be, or there is none.
+  std::optional<ProgramError> marksRefusal() { return deletionListRefusal(files_); }
   // The marks as a list shows them (shownDeletionMarks).
   DeletionMarks marks() { return shownDeletionMarks(files_, count_); }
   // del.dat removed, the marks kept from the purge; a failure is not raised.
+  // A refused one is not the program's: it stays.
   void dropMarks();
 
   // Every truck with its figures and mark, in the order of the index, and

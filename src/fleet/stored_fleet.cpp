@@ -1,10 +1,12 @@
 #include "fleet/stored_fleet.h"
 
 #include <algorithm>
+#include <iostream>
 #include <stdexcept>
 
 #include "core/error.h"
 #include "fleet/deletion_marks.h"
+#include "store/deletion_list.h"
 #include "store/data_file.h"
 #include "store/posix_file_system.h"
 #include "store/run_files.h"
@@ -14,7 +16,12 @@ namespace lodewise {
 
 namespace {
 
-// A failure of the files, named with the file and the system's reason.
+using Notice = StoredFleet::Notice;
+
+void tell(const Notice& notice, const ProgramError& refused) { notice(refused.message()); }
+
+// A failure of the files, named with the file and the system's reason;
+// a file at fault beside the one named (a journal, a link) is named too.
 template <class Step>
 decltype(auto) withFileNamed(std::string_view what, Step&& step) {
   try {
@@ -22,17 +29,30 @@ decltype(auto) withFileNamed(std::string_view what, Step&& step) {
   } catch (const ProgramError& error) {
     std::string reason(errorText(error.number()));
     if (!error.detail().empty()) reason = error.detail();
-    throw std::runtime_error("cannot " + std::string(what) + ": " + reason);
+    const std::string& subject = error.subject();
+    const bool otherFile = !subject.empty() && !std::string_view{what}.ends_with(" " + subject);
+    throw std::runtime_error("cannot " + std::string(what) + ": " + (otherFile ? subject + ": " : "") + reason);
   }
 }
 
+// Whether del.dat marks each record; none marked when it may not be
+// believed (told), or there is none.
+std::vector<bool> marksOf(FileSystem& files, int count, const Notice& notice) {
+  if (const auto refused = deletionListRefusal(files)) {
+    tell(notice, *refused);
+    return std::vector<bool>(static_cast<std::size_t>(count) + 1, false);
+  }
+  return deletionMarksOf(files, count);
+}
+
 // The truck file's records as they stood after some completed save, and the
-// marks of its records.
-std::vector<StoredTruck> storedTrucks(FileSystem& files, TruckFile& trucks) {
+// marks of its records. What was not believed beside them is told.
+std::vector<StoredTruck> storedTrucks(FileSystem& files, TruckFile& trucks, const Notice& notice) {
   trucks.refuseOversized();
   std::vector<TruckRecord> records = trucks.readRecordsConsistently();
+  for (const ProgramError& refused : trucks.dataFile().takeRefusals()) tell(notice, refused);
   const int count = static_cast<int>(records.size());
-  const std::vector<bool> marked = withFileNamed("read del.dat", [&] { return deletionMarksOf(files, count); });
+  const std::vector<bool> marked = withFileNamed("read del.dat", [&] { return marksOf(files, count, notice); });
   std::vector<StoredTruck> stored;
   stored.reserve(records.size());
   for (int n = 1; n <= count; ++n)
@@ -50,6 +70,10 @@ const StoredTruck* findStoredTruck(const std::vector<StoredTruck>& trucks, std::
   return nullptr;
 }
 
+StoredFleet::StoredFleet(std::string folder, Notice notice) : folder_(std::move(folder)), notice_(std::move(notice)) {
+  if (!notice_) notice_ = [](std::string_view message) { std::cerr << "lodewise: " << message << '\n'; };
+}
+
 FolderInUse::FolderInUse() : std::runtime_error(std::string{kFilesInUseMessage}) {}
 
 std::vector<StoredTruck> StoredFleet::readTrucks() const {
@@ -57,7 +81,7 @@ std::vector<StoredTruck> StoredFleet::readTrucks() const {
   if (!files.exists(kTruckFileName)) return {};
   return withFileNamed("read trucknum.dat", [&] {
     TruckFile trucks(std::make_unique<DataFile>(files, std::string{kTruckFileName}, DataFile::Access::readOnly));
-    return storedTrucks(files, trucks);
+    return storedTrucks(files, trucks, notice_);
   });
 }
 
@@ -77,9 +101,12 @@ void StoredFleet::changeTrucks(const std::function<TruckChanges(const std::vecto
                                  [&] { return std::make_unique<DataFile>(files, std::string{kTruckFileName}); }));
   DataFile& data = trucks.dataFile();
   if (!withFileNamed("lock trucknum.dat", [&] { return data.lockForRun(); })) throw FolderInUse();
-  // A save that a crash cut short is undone before anything is changed.
+  // A save that a crash cut short is undone before anything is changed; a
+  // journal that is not believed stops it here, named.
   withFileNamed("put trucknum.dat right", [&] { data.recover(); });
-  const std::vector<StoredTruck> stored = withFileNamed("read trucknum.dat", [&] { return storedTrucks(files, trucks); });
+  withFileNamed("write trucknum.dat", [&] { data.requireSaveable(); });
+  const std::vector<StoredTruck> stored =
+      withFileNamed("read trucknum.dat", [&] { return storedTrucks(files, trucks, notice_); });
   const std::uint64_t size = withFileNamed("read trucknum.dat", [&] { return data.size(); });
   if (size % TruckRecord::kSize != 0)
     throw std::runtime_error(std::string(kTruckFileName) + " ends in part of a record; nothing was added");

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string_view>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,14 +49,24 @@ struct TruckChanges {
 
 class StoredFleet {
  public:
-  explicit StoredFleet(std::string folder) : folder_(std::move(folder)) {}
+  // Told what was found beside the data and not believed (another user's
+  // journal or marks, a damaged journal, a list of marks too large to be
+  // one), a message at a time ("trucknum.dat-journal: belongs to ...").
+  using Notice = std::function<void(std::string_view message)>;
 
-  // Every truck in record order; none when there is no truck file.
+  // Without a notice, each message goes to standard error as it stands,
+  // after "lodewise: ".
+  explicit StoredFleet(std::string folder, Notice notice = {});
+
+  // Every truck in record order; none when there is no truck file. A
+  // journal or del.dat that is not believed is told and left out: the file
+  // is read as it is, no truck marked.
   std::vector<StoredTruck> readTrucks() const;
 
   // With the folder held: `choose` sees the stored trucks and gives the
   // records to add (none: nothing is written). What it raises passes up,
-  // with nothing written.
+  // with nothing written. A journal beside the truck file that is not
+  // believed refuses the addition before anything is read.
   void addTrucks(const std::function<std::vector<TruckRecord>(const std::vector<StoredTruck>&)>& choose) const;
   // As addTrucks, and the stored trucks `choose` gives are rewritten at
   // their record numbers in the same one change under the journal: after a
@@ -64,6 +75,7 @@ class StoredFleet {
 
  private:
   std::string folder_;
+  Notice notice_;
 };
 
 }  // namespace lodewise

@@ -55,9 +55,10 @@ ColourScheme defaultColourScheme() {
 }
 
 ColourFile::ColourFile(FileSystem& files, std::string name)
-    : file_(std::make_unique<DataFile>(files, std::move(name))) {}
+    : ColourFile(std::make_unique<DataFile>(files, std::move(name))) {}
 
-ColourFile::ColourFile(std::unique_ptr<DataFile> file) : file_(std::move(file)) {}
+// Only the record is ever written.
+ColourFile::ColourFile(std::unique_ptr<DataFile> file) : file_(std::move(file)) { file_->limitSavesTo(ColourScheme::kSize); }
 
 void ColourFile::readColourScheme(ColourScheme& scheme) {
   const std::string bytes = file_->readAt(0, ColourScheme::kSize);

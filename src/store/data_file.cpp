@@ -1,6 +1,8 @@
 #include "store/data_file.h"
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "core/error.h"
 
@@ -33,7 +35,7 @@ class DataLockHeld {
 
 DataFile::DataFile(FileSystem& files, std::string name, Access access) : files_(files), name_(std::move(name)) {
   aboutFile(name_, [&] {
-    realName_ = files_.resolve(name_);
+    realName_ = resolveDataFileName(files_, name_);
     file_ = access == Access::readOnly ? files_.open(realName_, OpenMode::readOnly) : openRecordFile(files_, realName_);
   });
 }
@@ -49,19 +51,42 @@ bool DataFile::lockForRun() {
 
 bool DataFile::recover() {
   return aboutFile(name_, [&] {
-    if (!files_.exists(journalNameFor(realName_))) return false;
-    if (!file().writable())
-      raiseFileProblem(err::permissionDenied, name_,
-                       "a save cut short cannot be undone: the file is write-protected");
-    return rollBackJournal(files_, file(), realName_);
+    File& data = file();
+    if (!data.writable()) {
+      if (!journalToRollBack(files_, data, realName_, limits_)) {
+        std::optional<ProgramError> refusal;
+        readBeforeJournal(files_, data, realName_, 0, 0, limits_, &refusal);
+        noteRefusal(refusal);
+        return false;
+      }
+      raiseFileProblem(err::permissionDenied, name_, "a save cut short cannot be undone: the file is write-protected");
+    }
+    // A reader that found the journal must not see it vanish under it.
+    DataLockHeld lock(data, DataLock::exclusive);
+    const Rollback rollback = rollBackJournal(files_, data, realName_, limits_);
+    noteRefusal(rollback.refusal);
+    return rollback.outcome == Rollback::Outcome::rolledBack;
   });
 }
+
+void DataFile::noteRefusal(const std::optional<ProgramError>& refusal) {
+  if (!refusal) return;
+  const std::string text = refusal->message();
+  if (std::find(told_.begin(), told_.end(), text) != told_.end()) return;
+  told_.push_back(text);
+  refusals_.push_back(*refusal);
+}
+
+std::vector<ProgramError> DataFile::takeRefusals() { return std::exchange(refusals_, {}); }
+
+DataFileFacts DataFile::facts() { return DataFileFacts{realName_, file().status()}; }
 
 bool DataFile::unfinishedSave() {
   if (!journalLeft_) return false;
   // Perhaps the disk takes the old bytes back now.
   bestEffort([&] {
-    rollBackJournal(files_, file(), realName_);
+    DataLockHeld lock(file(), DataLock::exclusive);
+    rollBackJournal(files_, file(), realName_, limits_);
     journalLeft_ = false;
   });
   return journalLeft_;
@@ -70,7 +95,7 @@ bool DataFile::unfinishedSave() {
 std::uint64_t DataFile::size() {
   return aboutFile(name_, [&] {
     if (unfinishedSave()) {
-      if (const auto before = readBeforeJournal(files_, file(), realName_, 0, 0)) return before->size;
+      if (const auto before = readBeforeJournal(files_, file(), realName_, 0, 0, limits_)) return before->size;
     }
     return file().size();
   });
@@ -79,7 +104,8 @@ std::uint64_t DataFile::size() {
 std::string DataFile::readAt(std::uint64_t offset, std::size_t length) {
   return aboutFile(name_, [&] {
     if (unfinishedSave()) {
-      if (auto before = readBeforeJournal(files_, file(), realName_, offset, length)) return std::move(before->bytes);
+      if (auto before = readBeforeJournal(files_, file(), realName_, offset, length, limits_))
+        return std::move(before->bytes);
     }
     return file().readAt(offset, length);
   });
@@ -88,9 +114,13 @@ std::string DataFile::readAt(std::uint64_t offset, std::size_t length) {
 std::string DataFile::readConsistently() {
   return aboutFile(name_, [&] {
     DataLockHeld lock(file(), DataLock::shared);
-    // As long as the file was before that save, which may have cut it shorter.
-    if (auto before = readBeforeJournal(files_, file(), realName_, 0, std::numeric_limits<std::size_t>::max()))
-      return std::move(before->bytes);
+    // As long as the file was before that save, which may have cut it
+    // shorter. A refused journal is not believed: the file is read as it is.
+    std::optional<ProgramError> refusal;
+    auto before =
+        readBeforeJournal(files_, file(), realName_, 0, std::numeric_limits<std::size_t>::max(), limits_, &refusal);
+    noteRefusal(refusal);
+    if (before) return std::move(before->bytes);
     std::string bytes;
     readInPieces(file(), [&](std::string_view piece) {
       bytes += piece;
@@ -108,19 +138,22 @@ void DataFile::requireSaveable() {
     if (mine.links == 0 || !now || !now->sameFileAs(mine))
       raiseFileProblem(err::pathFileAccessError, name_, "removed or replaced while open");
     if (!open.writable()) raiseFileProblem(err::permissionDenied, name_, "write-protected");
+    // While a journal that is not believed (another user's, a damaged one)
+    // has the journal's name, no save is made: it would need that name.
+    if (auto refusal = journalRefusal(files_, open, realName_, limits_)) throw std::move(*refusal);
   });
 }
 
 void DataFile::change(const FileChange& change) {
   requireSaveable();
   aboutFile(name_, [&] {
+    DataLockHeld lock(file(), DataLock::exclusive);
     // A save that could not be rolled back must be undone first: its
     // journal is the only record of what the file held.
     if (journalLeft_) {
-      rollBackJournal(files_, file(), realName_);
+      rollBackJournal(files_, file(), realName_, limits_);
       journalLeft_ = false;
     }
-    DataLockHeld lock(file(), DataLock::exclusive);
     try {
       changeUnderJournal(files_, file(), realName_, change);
     } catch (const ProgramError&) {

@@ -10,14 +10,23 @@
 //   file keeps its mode, owner, group and every name it has, and a crash at
 //   any moment leaves it as before the save or as after, byte for byte;
 // - readers and the writer take the data lock, so that a reader never sees
-//   half a save.
+//   half a save, and a journal is rolled back only under the writer's lock;
+// - a journal found beside the file is believed only by the rules of
+//   file_trust.h and never beyond what the file can hold; a refused one is
+//   left as it is, the file is read as it is, and every save is refused
+//   with the message that names the journal while it is there;
+// - in a folder that others may write, a link is followed only by the
+//   rules of file_trust.h.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/error.h"
 #include "store/file_system.h"
 #include "store/journal.h"
+#include "store/file_trust.h"
 
 namespace lodewise {
 
@@ -31,8 +40,17 @@ class DataFile {
     readOnly,
   };
 
-  // Opens the file. Errors name the file.
+  // Opens the file. Errors name the file; a link that may not be followed
+  // raises the refusal that names it.
   DataFile(FileSystem& files, std::string name, Access access = Access::forTheRun);
+
+  // A save never writes past this many bytes from the start of the file: a
+  // journal that says more is damaged (see JournalLimits).
+  void limitSavesTo(std::uint64_t mostWritten) { limits_.mostWritten = mostWritten; }
+  // The files beside this one that were refused and left as they are (a
+  // journal of another user's, a damaged one), each as the error that says
+  // which, whose and what to do; each is told once.
+  std::vector<ProgramError> takeRefusals();
 
   // The name the user knows it by, for messages.
   const std::string& name() const { return name_; }
@@ -42,9 +60,10 @@ class DataFile {
 
   // Takes the file for this run alone (see File::lockForRun).
   bool lockForRun();
-  // Puts the file back as it was before a save that a crash cut short.
-  // True when there was one. A file that may not be written and has such a
-  // save left raises: it cannot be put right.
+  // Puts the file back as it was before a save that a crash cut short,
+  // under the exclusive data lock. True when there was one. A file that may
+  // not be written and has such a save left raises: it cannot be put right.
+  // A refused journal is left as it is (see takeRefusals).
   bool recover();
 
   std::uint64_t size();
@@ -56,9 +75,11 @@ class DataFile {
   std::string readConsistently();
 
   // Raises when the name no longer leads to the file taken at the start
-  // (removed, moved away or replaced while the program ran), or when the
-  // file may not be written.
+  // (removed, moved away or replaced while the program ran), when the
+  // file may not be written, or when a refused file has its journal's name.
   void requireSaveable();
+  // The file as a found file beside it is judged against.
+  DataFileFacts facts();
   // A save: requireSaveable, then the change under the journal and the data lock.
   void change(const FileChange& change);
   void write(std::uint64_t offset, std::string_view bytes);
@@ -79,9 +100,13 @@ class DataFile {
   // A save failed and could not be rolled back: its journal is still there,
   // and the file is read as the journal says it was before that save.
   bool unfinishedSave();
+  void noteRefusal(const std::optional<ProgramError>& refusal);
 
   std::unique_ptr<File> file_;
   bool journalLeft_ = false;
+  JournalLimits limits_;
+  std::vector<ProgramError> refusals_;
+  std::vector<std::string> told_;
 };
 
 // Raises error `number` about a file with the program's own words for why.

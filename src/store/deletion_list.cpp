@@ -6,6 +6,8 @@
 
 #include "core/error.h"
 #include "core/number_text.h"
+#include "store/file_trust.h"
+#include "store/truck_file.h"
 
 namespace lodewise {
 
@@ -22,42 +24,85 @@ float asSingle(double value) {
   return static_cast<float>(value);
 }
 
-// A link under the list's name is not a list of the program's: it holds no
-// marks, and a mark replaces it with a list of its own.
-bool isLink(FileSystem& files) { return files.resolve(kDeletionListName) != kDeletionListName; }
+// The list marks the records of the truck file.
+DataFileFacts truckFileFacts(FileSystem& files) { return dataFileFacts(files, kTruckFileName); }
+
+ProgramError tooLarge(std::uint64_t size) {
+  ProgramError error(err::outOfMemory);
+  error.withReason("too large to be a list of marks (" + std::to_string(size) + " bytes; at most " +
+                   std::to_string(kMostDeletionListBytes) + "): it was not used; remove it");
+  error.withSubject(std::string{kDeletionListName});
+  return error;
+}
+
+// Why a list found so may not be read: refused, or too large; nothing when it may.
+std::optional<ProgramError> refusalOf(const FoundFile& found) {
+  if (found.refused()) return found.refusal;
+  if (found.usable() && found.status->size > kMostDeletionListBytes) return tooLarge(found.status->size);
+  return std::nullopt;
+}
+
+// The list open for reading, once it is judged usable. A link under its
+// name is not a list of the program's: it holds no marks (53), and a mark
+// replaces it with a list of its own.
+std::unique_ptr<File> openList(FileSystem& files, const FoundFile& found) {
+  if (const auto refusal = refusalOf(found)) throw *refusal;
+  if (found.standing == FoundFile::Standing::link) raiseError(err::fileNotFound, "del.dat is a link, not a list of marks");
+  auto list = files.open(kDeletionListName, OpenMode::readOnly);
+  // What was opened is what was judged (its size included).
+  const FileStatus opened = list->status();
+  if (!found.status || !opened.sameFileAs(*found.status)) raiseError(err::fileNotFound, "del.dat was replaced");
+  if (opened.size > kMostDeletionListBytes) throw tooLarge(opened.size);
+  return list;
+}
 
 std::unique_ptr<File> openList(FileSystem& files) {
-  if (isLink(files)) raiseError(err::fileNotFound, "del.dat is a link, not a list of marks");
-  return files.open(kDeletionListName, OpenMode::readOnly);
+  return openList(files, examineFoundFile(files, kDeletionListName, truckFileFacts(files)));
 }
 
 }  // namespace
 
-void appendDeletionMark(FileSystem& files, int recordNumber) {
-  aboutFile(kDeletionListName, [&] {
+Durability appendDeletionMark(FileSystem& files, int recordNumber) {
+  return aboutFile(kDeletionListName, [&] {
+    const DataFileFacts trucks = truckFileFacts(files);
+    const FoundFile found = examineFoundFile(files, kDeletionListName, trucks);
+    if (found.refused()) throw *found.refusal;
     std::string line = formatFileNumber(static_cast<float>(recordNumber)) + std::string{kLineEnd};
-    if (isLink(files)) files.remove(kDeletionListName);
-    if (!files.exists(kDeletionListName)) {
-      // A new list appears whole, with its mark, or not at all: it is
-      // written beside and renamed into place, durably. One whose name the
-      // disk did not confirm goes again: the user is told the truck is not
-      // marked.
-      try {
-        writeWholeFile(files, kDeletionListName, line);
-      } catch (const ProgramError&) {
-        removeIfThere(files, kDeletionListName);
-        throw;
-      }
-      return;
-    }
-    const auto file = files.open(kDeletionListName, OpenMode::readWriteCreate);
-    const std::uint64_t size = file->size();
+    // A new list, or one in place of a link, is the mark alone.
+    std::unique_ptr<File> old;
+    if (found.usable()) old = openList(files, found);
+    const std::uint64_t size = old ? old->size() : 0;
     // A list whose last line has lost its line end (cut short outside the
     // program) would run its last number into this one and lose both.
-    if (size > 0 && file->readAt(size - 1, 1) != "\n") line.insert(0, kLineEnd);
-    // The user is told that the truck is not marked when this fails, so it
-    // must not be: a failed write is cut back off.
-    writeAllOrNothing(*file, size, line);
+    if (size > 0 && old->readAt(size - 1, 1) != "\n") line.insert(0, kLineEnd);
+    // The marks go in whole, beside the list, and take its place at once: a
+    // power cut can never leave half a line that names another record.
+    return replaceWholeFile(
+        files, kDeletionListName,
+        [&](File& list) {
+          std::uint64_t at = 0;
+          if (old) {
+            forEachPiece(size, [&](std::uint64_t from, std::size_t count) {
+              const std::string piece = old->readAt(from, count);
+              if (piece.size() != count) raiseError(err::inputPastEndOfFile, "the list changed while it was read");
+              list.writeAt(at, piece);
+              at += piece.size();
+            });
+          }
+          list.writeAt(at, line);
+        },
+        trucks.status);
+  });
+}
+
+std::optional<ProgramError> deletionListRefusal(FileSystem& files) {
+  return refusalOf(examineFoundFile(files, kDeletionListName, truckFileFacts(files)));
+}
+
+void removeDeletionList(FileSystem& files) {
+  bestEffort([&] {
+    if (deletionListRefusal(files)) return;
+    removeIfThere(files, kDeletionListName);
   });
 }
 

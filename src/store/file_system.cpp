@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/error.h"
+#include "store/file_trust.h"
 
 namespace lodewise {
 
@@ -30,24 +31,6 @@ std::string workFileFor(std::string_view name) {
   return std::string{folderPartOf(name)} + "." + std::string{basePartOf(name)} + ".new";
 }
 
-// Fills `to` from the start with what `fill` writes, syncs it and puts it in
-// place of `name`; on a failure the work file goes again.
-template <class Fill>
-void replaceWholeFile(FileSystem& files, std::string_view name, Fill&& fill) {
-  const std::string work = workFileFor(name);
-  try {
-    {
-      const auto file = files.open(work, OpenMode::createNew);
-      fill(*file);
-      file->sync();
-    }
-    files.rename(work, name);
-  } catch (const ProgramError&) {
-    removeIfThere(files, work);
-    throw;
-  }
-  files.syncFolderOf(name);
-}
 }  // namespace
 
 void removeIfThere(FileSystem& files, std::string_view name) {
@@ -73,19 +56,48 @@ void removeWorkFilesOf(FileSystem& files, const std::vector<std::string>& names)
   }
 }
 
-void writeWholeFile(FileSystem& files, std::string_view name, std::string_view bytes) {
-  replaceWholeFile(files, name, [&](File& file) {
-    if (!bytes.empty()) file.writeAt(0, bytes);
-  });
+Durability replaceWholeFile(FileSystem& files, std::string_view name, const std::function<void(File&)>& fill,
+                            const std::optional<FileStatus>& like) {
+  const std::string work = workFileFor(name);
+  try {
+    {
+      const auto file = createWorkFile(files, work, like);
+      fill(*file);
+      file->sync();
+    }
+    files.rename(work, name);
+  } catch (const ProgramError&) {
+    removeIfThere(files, work);
+    throw;
+  }
+  // The new content has the name: what fails now does not undo that.
+  Durability durability;
+  try {
+    files.syncFolderOf(name);
+  } catch (const ProgramError& error) {
+    durability.unconfirmed = error.number();
+    durability.unconfirmedReason = error.reason();
+  }
+  return durability;
 }
 
-void copyFile(FileSystem& files, std::string_view from, std::string_view to) {
+Durability writeWholeFile(FileSystem& files, std::string_view name, std::string_view bytes,
+                          const std::optional<FileStatus>& like) {
+  return replaceWholeFile(
+      files, name,
+      [&](File& file) {
+        if (!bytes.empty()) file.writeAt(0, bytes);
+      },
+      like);
+}
+
+Durability copyFile(FileSystem& files, std::string_view from, std::string_view to) {
   const auto source = files.open(from, OpenMode::readOnly);
-  copyFile(files, *source, to);
+  return copyFile(files, *source, to);
 }
 
-void copyFile(FileSystem& files, File& from, std::string_view to) {
-  replaceWholeFile(files, to, [&](File& file) {
+Durability copyFile(FileSystem& files, File& from, std::string_view to) {
+  return replaceWholeFile(files, to, [&](File& file) {
     std::uint64_t at = 0;
     readInPieces(from, [&](std::string_view piece) {
       file.writeAt(at, piece);

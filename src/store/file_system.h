@@ -16,6 +16,9 @@
 
 namespace lodewise {
 
+// What a name is: a file of data, or something else under its name.
+enum class FileKind { regular, directory, symbolicLink, other };
+
 // What the system knows of a file itself, whatever name it is reached by.
 struct FileStatus {
   std::uint64_t device = 0;
@@ -25,6 +28,8 @@ struct FileStatus {
   std::uint32_t mode = 0644;  // permission bits
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
+  FileKind kind = FileKind::regular;
+  std::uint64_t size = 0;  // bytes, as the system said when it was asked
 
   bool sameFileAs(const FileStatus& other) const { return device == other.device && inode == other.inode; }
 };
@@ -108,6 +113,41 @@ class FileSystem {
   // The names in the folder that holds `near` (the program's own folder for
   // a plain name) that start with `prefix`, as names this seam takes.
   virtual std::vector<std::string> namesStartingWith(std::string_view prefix, std::string_view near = {}) = 0;
+
+  // What follows tells whose a file is, so that a file found beside the
+  // data can be judged by who could have made it (see file_trust.h).
+
+  // A new, empty regular file as createNew makes it, born with no more
+  // permission bits than `permissions` (the process's umask may take more
+  // away): there is no moment in which anyone those bits leave out can open
+  // it. A seam that keeps no permissions makes it as createNew does.
+  virtual std::unique_ptr<File> createNew(std::string_view name, std::uint32_t permissions) {
+    static_cast<void>(permissions);
+    return open(name, OpenMode::createNew);
+  }
+  // The name itself, a symbolic link not followed: its owner, mode and kind.
+  virtual std::optional<FileStatus> entryStatusOf(std::string_view name) { return statusOf(name); }
+  // The folder that holds the name (the program's own folder for a plain
+  // name); nothing when it cannot be looked at.
+  virtual std::optional<FileStatus> folderStatusOf(std::string_view name) {
+    static_cast<void>(name);
+    return std::nullopt;
+  }
+  // The names a name passes through to its file: the name itself, then
+  // where each symbolic link of the chain leads, the last being the file
+  // (which need not exist). One name when it is no link.
+  virtual std::vector<std::string> linkChainOf(std::string_view name) { return {std::string{name}}; }
+  // The user the program runs as.
+  virtual std::uint32_t processUser() { return 0; }
+  // Whether the user is a member of the group (as its own group or one of
+  // its others), as the system's user database says.
+  virtual bool userInGroup(std::uint32_t user, std::uint32_t group) {
+    static_cast<void>(user);
+    static_cast<void>(group);
+    return false;
+  }
+  // The user's name for messages; its number when it has none.
+  virtual std::string userName(std::uint32_t user) { return std::to_string(user); }
 };
 
 // The folder part of a name ("" for a file of the program's folder) and the
@@ -116,11 +156,28 @@ std::string_view folderPartOf(std::string_view name);
 std::string_view basePartOf(std::string_view name);
 
 // Whole-file helpers built on the seam.
+// What a whole-file write that returns tells: the new content is under the
+// name, and either the disk confirmed the name or it did not (the folder
+// could not be synced after the rename), which `unconfirmed` says: the
+// write is done, but a power cut before the disk catches up could undo it.
+struct Durability {
+  std::optional<int> unconfirmed;  // the error number of the folder's sync
+  std::string unconfirmedReason;   // its text, for messages
+  bool confirmed() const { return !unconfirmed; }
+};
+
 // Writes a whole file durably: a new file's content on the disk before it
 // returns. It is all or nothing: the bytes go to a work file ".name.new"
 // beside it, which is synced and then renamed over the name, so the name
-// holds the old content or the new, never a part.
-void writeWholeFile(FileSystem& files, std::string_view name, std::string_view bytes);
+// holds the old content or the new, never a part. A failure before the
+// rename raises with the old content kept. With `like`, the new file is
+// born with no permission bits that file lacks and given its owner, group
+// and mode where it may be (see createWorkFile).
+Durability writeWholeFile(FileSystem& files, std::string_view name, std::string_view bytes,
+                          const std::optional<FileStatus>& like = std::nullopt);
+// The same with the content written by `fill` into the new file from its start.
+Durability replaceWholeFile(FileSystem& files, std::string_view name, const std::function<void(File&)>& fill,
+                            const std::optional<FileStatus>& like = std::nullopt);
 // Removes the file when it is there; a failure is not raised (for tidying up).
 void removeIfThere(FileSystem& files, std::string_view name);
 // Removes what whole-file writes of these files left when they were cut
@@ -130,9 +187,9 @@ void removeWorkFilesOf(FileSystem& files, const std::vector<std::string>& names)
 // A durable byte copy of `from` under the name `to`, all or nothing as
 // writeWholeFile, made in pieces so that a file of any size is copied in
 // little memory.
-void copyFile(FileSystem& files, std::string_view from, std::string_view to);
+Durability copyFile(FileSystem& files, std::string_view from, std::string_view to);
 // The same from a file already open.
-void copyFile(FileSystem& files, File& from, std::string_view to);
+Durability copyFile(FileSystem& files, File& from, std::string_view to);
 // Reads a file piece by piece from the start: `take` gets each piece in turn
 // and says whether to go on. 53 when the file is missing.
 template <class Take>

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/error.h"
+#include "store/file_trust.h"
 
 namespace lodewise {
 
@@ -145,31 +146,28 @@ void changeUnderJournal(FileSystem& files, File& data, std::string_view dataName
   const std::uint64_t end = change.newSize < header.oldSize ? header.oldSize : change.offset + change.length;
   header.savedLength = change.offset < header.oldSize ? std::min(header.oldSize, end) - change.offset : 0;
 
-  try {
-    const auto journal = files.open(name, OpenMode::createNew);
-    // The journal holds the file's own bytes: no one may read it who may not
-    // read the file. Its owner must be able to roll it back.
-    FileStatus like = dataStatus;
-    like.mode = (dataStatus.mode & 0666u) | 0600u;
-    if (!journal->takeAttributesOf(like)) {
-      // An owner this process cannot give: the journal stays its own, with the mode.
-      const FileStatus own = journal->status();
-      like.owner = own.owner;
-      like.group = own.group;
-      journal->takeAttributesOf(like);
+  aboutFile(name, [&] {
+    // What another user put under the journal's name is not the program's
+    // to replace.
+    requireNameFree(files, name, DataFileFacts{std::string{dataName}, dataStatus});
+    try {
+      // The journal holds the file's own bytes: it is born as private as
+      // the file, and its owner is the file's where that may be given, so
+      // that the owner can roll it back.
+      const auto journal = createWorkFile(files, name, dataStatus);
+      writeJournal(*journal, data, header);
+    } catch (const ProgramError&) {
+      removeIfThere(files, name);
+      throw;
     }
-    writeJournal(*journal, data, header);
-  } catch (const ProgramError&) {
-    removeIfThere(files, name);
-    throw;
-  }
+  });
 
   try {
     // From here the journal must be found after a crash.
-    files.syncFolderOf(name);
+    aboutFile(name, [&] { files.syncFolderOf(name); });
     if (change.onceJournalled) change.onceJournalled();
     applyChange(data, change);
-    files.remove(name);
+    aboutFile(name, [&] { files.remove(name); });
   } catch (const ProgramError&) {
     bestEffort([&] { rollBackJournal(files, data, dataName); });
     throw;
@@ -179,42 +177,144 @@ void changeUnderJournal(FileSystem& files, File& data, std::string_view dataName
   bestEffort([&] { files.syncFolderOf(name); });
 }
 
-bool rollBackJournal(FileSystem& files, File& data, std::string_view dataName) {
+namespace {
+
+constexpr std::string_view kNotUsed = ": it was not used; remove it";
+
+ProgramError damaged(std::string_view journalName, std::string words, SourcePlace where = SourcePlace::current()) {
+  ProgramError error(err::pathFileAccessError, where);
+  error.withReason("damaged: " + std::move(words) + std::string{kNotUsed});
+  error.withSubject(std::string{journalName});
+  return error;
+}
+
+// What is under a journal's name, judged.
+struct ExaminedJournal {
+  enum class Kind { none, useless, hot, refused };
+  Kind kind = Kind::none;
+  JournalHeader header;
+  std::unique_ptr<File> journal;  // open, for a hot journal
+  std::optional<ProgramError> refusal;
+};
+
+ExaminedJournal examineJournal(FileSystem& files, File& data, std::string_view dataName, const JournalLimits& limits) {
   const std::string name = journalNameFor(dataName);
-  if (!files.exists(name)) return false;
-  bool rolledBack = false;
-  {
-    const auto journal = files.open(name, OpenMode::readOnly);
-    const auto header = completeJournal(*journal);
-    if (header && header->inode == data.status().inode) {
-      forEachSavedPiece(*journal, *header,
-                        [&](std::uint64_t at, std::string_view piece) { data.writeAt(header->offset + at, piece); });
-      if (data.size() != header->oldSize) data.truncate(header->oldSize);
+  ExaminedJournal examined;
+  const FileStatus dataStatus = data.status();
+  const FoundFile found = examineFoundFile(files, name, DataFileFacts{std::string{dataName}, dataStatus});
+  switch (found.standing) {
+    case FoundFile::Standing::missing: return examined;
+    case FoundFile::Standing::refused:
+      examined.kind = ExaminedJournal::Kind::refused;
+      examined.refusal = found.refusal;
+      return examined;
+    case FoundFile::Standing::link:
+      // Never followed: a link of ours in the journal's place holds no save.
+      examined.kind = ExaminedJournal::Kind::useless;
+      return examined;
+    case FoundFile::Standing::usable: break;
+  }
+  auto journal = aboutFile(name, [&] { return files.open(name, OpenMode::readOnly); });
+  if (!journal->status().sameFileAs(*found.status)) {
+    // Replaced between the look and the open: what is there now was not judged.
+    examined.kind = ExaminedJournal::Kind::refused;
+    examined.refusal = damaged(name, "it was replaced while it was read");
+    return examined;
+  }
+  const std::uint64_t size = aboutFile(name, [&] { return journal->size(); });
+  const std::uint64_t mostSaved = limits.mostWritten;
+  // Never read beyond what a journal of this file can hold.
+  if (size > kHeaderSize + kChecksumSize && size - kHeaderSize - kChecksumSize > mostSaved) {
+    examined.kind = ExaminedJournal::Kind::refused;
+    examined.refusal = damaged(name, std::to_string(size) + " bytes, more than a save of " + std::string{dataName} +
+                                         " can set aside");
+    return examined;
+  }
+  const auto header = aboutFile(name, [&] { return completeJournal(*journal); });
+  if (!header || header->inode != dataStatus.inode) {
+    examined.kind = ExaminedJournal::Kind::useless;
+    return examined;
+  }
+  const std::uint64_t mostSize = std::max(mostSaved, data.size());
+  if (header->savedLength > mostSaved || header->offset > mostSaved - header->savedLength) {
+    examined.kind = ExaminedJournal::Kind::refused;
+    examined.refusal = damaged(name, "it holds bytes from " + std::to_string(header->offset) + " to " +
+                                         std::to_string(header->offset + header->savedLength) + ", past what a save of " +
+                                         std::string{dataName} + " can change");
+    return examined;
+  }
+  if (header->oldSize > mostSize) {
+    examined.kind = ExaminedJournal::Kind::refused;
+    examined.refusal = damaged(name, "it says " + std::string{dataName} + " was " + std::to_string(header->oldSize) +
+                                         " bytes long, more than it can be");
+    return examined;
+  }
+  examined.kind = ExaminedJournal::Kind::hot;
+  examined.header = *header;
+  examined.journal = std::move(journal);
+  return examined;
+}
+
+}  // namespace
+
+Rollback rollBackJournal(FileSystem& files, File& data, std::string_view dataName, const JournalLimits& limits) {
+  const std::string name = journalNameFor(dataName);
+  ExaminedJournal examined = examineJournal(files, data, dataName, limits);
+  Rollback result;
+  switch (examined.kind) {
+    case ExaminedJournal::Kind::none: return result;
+    case ExaminedJournal::Kind::refused:
+      result.outcome = Rollback::Outcome::refused;
+      result.refusal = std::move(examined.refusal);
+      return result;
+    case ExaminedJournal::Kind::useless: result.outcome = Rollback::Outcome::removed; break;
+    case ExaminedJournal::Kind::hot: {
+      const JournalHeader& header = examined.header;
+      aboutFile(name, [&] {
+        forEachSavedPiece(*examined.journal, header,
+                          [&](std::uint64_t at, std::string_view piece) { data.writeAt(header.offset + at, piece); });
+      });
+      if (data.size() != header.oldSize) data.truncate(header.oldSize);
       data.sync();
-      rolledBack = true;
+      result.outcome = Rollback::Outcome::rolledBack;
+      break;
     }
   }
-  files.remove(name);
-  files.syncFolderOf(name);
-  return rolledBack;
+  examined.journal.reset();
+  aboutFile(name, [&] {
+    files.remove(name);
+    files.syncFolderOf(name);
+  });
+  return result;
+}
+
+std::optional<ProgramError> journalRefusal(FileSystem& files, File& data, std::string_view dataName,
+                                           const JournalLimits& limits) {
+  return examineJournal(files, data, dataName, limits).refusal;
+}
+
+bool journalToRollBack(FileSystem& files, File& data, std::string_view dataName, const JournalLimits& limits) {
+  const ExaminedJournal::Kind kind = examineJournal(files, data, dataName, limits).kind;
+  return kind == ExaminedJournal::Kind::hot || kind == ExaminedJournal::Kind::useless;
 }
 
 std::optional<ContentBefore> readBeforeJournal(FileSystem& files, File& data, std::string_view dataName,
-                                               std::uint64_t offset, std::size_t length) {
-  const std::string name = journalNameFor(dataName);
-  if (!files.exists(name)) return std::nullopt;
-  const auto journal = files.open(name, OpenMode::readOnly);
-  const auto header = completeJournal(*journal);
-  if (!header || header->inode != data.status().inode) return std::nullopt;
+                                               std::uint64_t offset, std::size_t length, const JournalLimits& limits,
+                                               std::optional<ProgramError>* refusal) {
+  ExaminedJournal examined = examineJournal(files, data, dataName, limits);
+  if (examined.kind == ExaminedJournal::Kind::refused && refusal != nullptr) *refusal = examined.refusal;
+  if (examined.kind != ExaminedJournal::Kind::hot) return std::nullopt;
+  File& journal = *examined.journal;
+  const JournalHeader& header = examined.header;
   ContentBefore before;
-  before.size = header->oldSize;
-  if (offset >= header->oldSize) return before;
-  const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length, header->oldSize - offset));
+  before.size = header.oldSize;
+  if (offset >= header.oldSize) return before;
+  const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length, header.oldSize - offset));
   before.bytes = data.readAt(offset, wanted);
   before.bytes.resize(wanted, '\0');
   // The saved bytes that fall in the range take the place of what is there now.
-  forEachSavedPiece(*journal, *header, [&](std::uint64_t at, std::string_view piece) {
-    const std::uint64_t from = header->offset + at;
+  forEachSavedPiece(journal, header, [&](std::uint64_t at, std::string_view piece) {
+    const std::uint64_t from = header.offset + at;
     const std::uint64_t to = from + piece.size();
     if (to <= offset || from >= offset + wanted) return;
     const std::uint64_t start = std::max(from, offset);

@@ -11,6 +11,13 @@
 // old length back, so the file is as before the change, byte for byte. A
 // journal that is itself incomplete (cut short while being written, before
 // the file was touched) fails its checksum and is only removed.
+//
+// A journal is found beside the data, so it is believed only as far as the
+// rules of file_trust.h allow: one another user put there, or that claims
+// more than a save of the file can have changed (an old size or a length
+// past what the file can hold), is refused: never rolled back, read or
+// removed, and a save that needs its name is refused with the message that
+// names it.
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +26,7 @@
 #include <string_view>
 
 #include "store/file_system.h"
+#include "core/error.h"
 
 namespace lodewise {
 
@@ -45,25 +53,59 @@ struct FileChange {
 // The change for bytes held in memory; the file keeps its length or grows.
 FileChange overwriteWith(std::uint64_t offset, std::string_view bytes, std::uint64_t currentSize);
 
-// Makes the change under a journal. When a step fails, the file is rolled
-// back before the error rises; if even that fails, the journal stays and the
-// next rollBackJournal puts the file back.
+// Makes the change under a journal, which is born with no permission bits
+// the file does not have, so no one may read the old bytes in it who may
+// not read the file. When a step fails, the file is rolled back before the
+// error rises; if even that fails, the journal stays and the next
+// rollBackJournal puts the file back. A refused file under the journal's
+// name refuses the change, with nothing written. Errors of the journal's
+// own steps name the journal.
 void changeUnderJournal(FileSystem& files, File& data, std::string_view dataName, const FileChange& change);
+
+// How far a journal of a file is believed: a save of it never writes past
+// `mostWritten` bytes from the start of the file, so a journal that saved
+// bytes beyond that, or that says the file was longer than that and than it
+// is now, is damaged. No limit when not given.
+struct JournalLimits {
+  std::uint64_t mostWritten = UINT64_MAX;
+};
+
+struct Rollback {
+  enum class Outcome {
+    none,        // no journal
+    removed,     // a journal of no use (cut short, of another file, a link of ours): removed
+    rolledBack,  // the file is as before the save that a crash cut short
+    refused,     // refused (see above): `refusal` says why, nothing was touched
+  };
+  Outcome outcome = Outcome::none;
+  std::optional<ProgramError> refusal;
+};
 
 // Puts the file back as it was before a change that a journal says was cut
 // short, and removes the journal; removes a journal that is incomplete or
-// belongs to another file. True when the file was rolled back.
-bool rollBackJournal(FileSystem& files, File& data, std::string_view dataName);
+// belongs to another file.
+Rollback rollBackJournal(FileSystem& files, File& data, std::string_view dataName, const JournalLimits& limits = {});
+
+// Why the journal beside the file is refused (another user's, damaged);
+// nothing when there is none or it may be used.
+std::optional<ProgramError> journalRefusal(FileSystem& files, File& data, std::string_view dataName,
+                                           const JournalLimits& limits = {});
+
+// Whether a journal is there that rollBackJournal would roll back or
+// remove (not one that is refused): a save cut short, or the leftovers of one.
+bool journalToRollBack(FileSystem& files, File& data, std::string_view dataName, const JournalLimits& limits = {});
 
 // For a reader that may not write, or a file whose rollback failed: the
 // length and the bytes of [offset, offset + length) as they were before the
 // change that a complete journal describes; nothing when there is no such
-// journal.
+// journal, or it is refused (then `refusal`, when given, gets why).
 struct ContentBefore {
   std::uint64_t size = 0;
   std::string bytes;
 };
 std::optional<ContentBefore> readBeforeJournal(FileSystem& files, File& data, std::string_view dataName,
-                                               std::uint64_t offset, std::size_t length);
+                                               std::uint64_t offset, std::size_t length,
+                                               const JournalLimits& limits = {},
+                                               std::optional<ProgramError>* refusal = nullptr);
 
 }  // namespace lodewise

@@ -19,7 +19,7 @@ FileStatus statusOfBuffer(const std::string* bytes, std::uint64_t links) {
 
 class MemoryFile final : public File {
  public:
-  MemoryFile(const MemoryFileSystem& owner, std::shared_ptr<std::string> bytes, bool writable)
+  MemoryFile(MemoryFileSystem& owner, std::shared_ptr<std::string> bytes, bool writable)
       : owner_(owner), bytes_(std::move(bytes)), writable_(writable) {}
 
   std::uint64_t size() override { return bytes_->size(); }
@@ -44,15 +44,22 @@ class MemoryFile final : public File {
 
   void sync() override {}
   bool writable() const override { return writable_; }
-  FileStatus status() override { return statusOfBuffer(bytes_.get(), owner_.namesOf(bytes_.get())); }
-  bool takeAttributesOf(const FileStatus&) override { return true; }
+  FileStatus status() override {
+    FileStatus status = owner_.attributesOf(bytes_);
+    const FileStatus identity = statusOfBuffer(bytes_.get(), owner_.namesOf(bytes_.get()));
+    status.inode = identity.inode;
+    status.links = identity.links;
+    status.size = bytes_->size();
+    return status;
+  }
+  bool takeAttributesOf(const FileStatus& like) override { return owner_.giveAttributes(bytes_, like); }
 
  private:
   void requireWritable() const {
     if (!writable_) raiseError(err::permissionDenied, "the file is open for reading only");
   }
 
-  const MemoryFileSystem& owner_;
+  MemoryFileSystem& owner_;
   std::shared_ptr<std::string> bytes_;
   bool writable_;
 };
@@ -101,7 +108,12 @@ void MemoryFileSystem::rename(std::string_view from, std::string_view to) {
 std::optional<FileStatus> MemoryFileSystem::statusOf(std::string_view name) {
   const auto found = files_.find(name);
   if (found == files_.end()) return std::nullopt;
-  return statusOfBuffer(found->second.get(), namesOf(found->second.get()));
+  FileStatus status = attributesOf(found->second);
+  const FileStatus identity = statusOfBuffer(found->second.get(), namesOf(found->second.get()));
+  status.inode = identity.inode;
+  status.links = identity.links;
+  status.size = found->second->size();
+  return status;
 }
 
 std::vector<std::string> MemoryFileSystem::namesStartingWith(std::string_view prefix, std::string_view) {
@@ -124,6 +136,55 @@ const std::string& MemoryFileSystem::content(std::string_view name) const {
   const auto found = files_.find(name);
   if (found == files_.end()) raiseMissing(name);
   return *found->second;
+}
+
+FileStatus MemoryFileSystem::attributesOf(const std::shared_ptr<std::string>& bytes) const {
+  for (const auto& [content, attributes] : attributes_)
+    if (content.lock() == bytes) return attributes;
+  return FileStatus{};
+}
+
+bool MemoryFileSystem::giveAttributes(const std::shared_ptr<std::string>& bytes, const FileStatus& like) {
+  const FileStatus now = attributesOf(bytes);
+  if (processUser_ != 0 && like.owner != now.owner) return false;
+  std::erase_if(attributes_, [&](const auto& entry) { return entry.first.expired() || entry.first.lock() == bytes; });
+  FileStatus given;
+  given.owner = like.owner;
+  given.group = like.group;
+  given.mode = like.mode & 07777u;
+  attributes_.emplace_back(bytes, given);
+  return true;
+}
+
+void MemoryFileSystem::setAttributes(std::string_view name, std::uint32_t owner, std::uint32_t group,
+                                     std::uint32_t mode) {
+  const auto found = files_.find(name);
+  if (found == files_.end()) raiseMissing(name);
+  const std::uint32_t user = processUser_;
+  processUser_ = 0;  // the test sets what it likes
+  FileStatus like;
+  like.owner = owner;
+  like.group = group;
+  like.mode = mode;
+  giveAttributes(found->second, like);
+  processUser_ = user;
+}
+
+void MemoryFileSystem::setProcessUser(std::uint32_t user, std::uint32_t group) {
+  processUser_ = user;
+  processGroup_ = group;
+}
+
+void MemoryFileSystem::addGroupMember(std::uint32_t user, std::uint32_t group) { members_.insert({user, group}); }
+
+bool MemoryFileSystem::userInGroup(std::uint32_t user, std::uint32_t group) {
+  return members_.count({user, group}) != 0;
+}
+
+std::unique_ptr<File> MemoryFileSystem::createNew(std::string_view name, std::uint32_t permissions) {
+  auto file = open(name, OpenMode::createNew);
+  setAttributes(name, processUser_, processGroup_, permissions & 0777u);
+  return file;
 }
 
 }  // namespace lodewise

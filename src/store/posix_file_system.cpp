@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "core/error.h"
 
@@ -46,6 +50,43 @@ void raiseSystemError(int errnoValue, SourcePlace where) {
 
 namespace {
 
+// An open descriptor, closed when it goes: every descriptor the file system
+// opens is held by one from the moment it is open, so no path of an error
+// leaves one open, and none is closed twice.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = other.fd_;
+      other.fd_ = -1;
+    }
+    return *this;
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { reset(); }
+
+  int get() const { return fd_; }
+
+ private:
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+  int fd_ = -1;
+};
+
+// A folder listing, closed when it goes.
+struct ListingCloser {
+  void operator()(DIR* listing) const { ::closedir(listing); }
+};
+using Listing = std::unique_ptr<DIR, ListingCloser>;
+
 // Offsets beyond what off_t can address are as good as a full disk.
 off_t toOffset(std::uint64_t offset, std::size_t length) {
   constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
@@ -53,14 +94,23 @@ off_t toOffset(std::uint64_t offset, std::size_t length) {
   return static_cast<off_t>(offset);
 }
 
+FileKind kindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::regular;
+  if (S_ISDIR(mode)) return FileKind::directory;
+  if (S_ISLNK(mode)) return FileKind::symbolicLink;
+  return FileKind::other;
+}
+
 FileStatus statusFrom(const struct stat& status) {
   FileStatus result;
+  result.kind = kindOf(status.st_mode);
   result.device = status.st_dev;
   result.inode = status.st_ino;
   result.links = status.st_nlink;
   result.mode = status.st_mode & 07777;
   result.owner = status.st_uid;
   result.group = status.st_gid;
+  result.size = static_cast<std::uint64_t>(status.st_size);
   return result;
 }
 
@@ -70,10 +120,9 @@ bool locksUnsupported(int cause) { return cause == ENOLCK || cause == EINVAL || 
 
 class PosixFile final : public File {
  public:
-  PosixFile(int fd, bool writable) : fd_(fd), writable_(writable) {}
+  PosixFile(Descriptor fd, bool writable) : descriptor_(std::move(fd)), fd_(descriptor_.get()), writable_(writable) {}
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
-  ~PosixFile() override { ::close(fd_); }
 
   bool writable() const override { return writable_; }
 
@@ -183,41 +232,39 @@ class PosixFile final : public File {
     if (!writable_) raiseError(err::permissionDenied, "the file is open for reading only");
   }
 
+  Descriptor descriptor_;
   int fd_;
   bool writable_;
 };
 
 // Opens without blocking on a FIFO and accepts only a regular file: a
 // folder, a device or a pipe under a data file's name is refused with 75.
-int openRegularFile(const std::string& path, int flags) {
-  int fd;
+Descriptor openRegularFile(const std::string& path, int flags) {
+  int opened;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) raiseSystemError(errno);
+    opened = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+  } while (opened < 0 && errno == EINTR);
+  if (opened < 0) raiseSystemError(errno);
+  Descriptor fd(opened);
   struct stat status {};
-  if (::fstat(fd, &status) != 0) {
-    const int cause = errno;
-    ::close(fd);
-    raiseSystemError(cause);
-  }
+  if (::fstat(fd.get(), &status) != 0) raiseSystemError(errno);
   if (!S_ISREG(status.st_mode)) {
-    ::close(fd);
     if (S_ISDIR(status.st_mode)) raiseSystemError(EISDIR);
     raiseError(err::pathFileAccessError, S_ISFIFO(status.st_mode) ? "Is a pipe, not a file" : "Is not a regular file");
   }
-  const int statusFlags = ::fcntl(fd, F_GETFL);
-  if (statusFlags >= 0) ::fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK);
+  const int statusFlags = ::fcntl(fd.get(), F_GETFL);
+  if (statusFlags >= 0) ::fcntl(fd.get(), F_SETFL, statusFlags & ~O_NONBLOCK);
   return fd;
 }
 
-// A new file of ours: whatever had the name (a file of ours left by an
-// interrupted run, a link, a file with other names) is taken away first, so
-// nothing is ever written through it.
-int createNewFile(const std::string& path) {
+// A new file of ours, born with at most the permission bits given:
+// whatever had the name (a file of ours left by an interrupted run, a link,
+// a file with other names) is taken away first, so nothing is ever written
+// through it.
+Descriptor createNewFile(const std::string& path, mode_t permissions) {
   for (int attempt = 0;; ++attempt) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);
+    if (fd >= 0) return Descriptor(fd);
     if (errno == EINTR) continue;
     if (errno != EEXIST || attempt >= 100) raiseSystemError(errno);
     struct stat status {};
@@ -226,22 +273,20 @@ int createNewFile(const std::string& path) {
   }
 }
 
-int openFolder(const std::string& folder) {
+Descriptor openFolder(const std::string& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) raiseSystemError(errno);
-  return fd;
+  return Descriptor(fd);
 }
 
 void syncFolderAt(const std::string& folder) {
-  const int fd = openFolder(folder);
+  const Descriptor fd = openFolder(folder);
   int result;
   do {
-    result = ::fsync(fd);
+    result = ::fsync(fd.get());
   } while (result != 0 && errno == EINTR);
-  const int cause = errno;
-  ::close(fd);
   // EINVAL: a file system that cannot sync a folder keeps its names in step anyway.
-  if (result != 0 && cause != EINVAL) raiseSystemError(cause);
+  if (result != 0 && errno != EINVAL) raiseSystemError(errno);
 }
 
 std::string folderOfPath(const std::string& path) {
@@ -265,16 +310,29 @@ std::string absolutePath(const std::string& path) {
   return result + base;
 }
 
+// What a symbolic link holds, however long: a buffer the text fills is
+// too small to tell whether it was cut, so it grows until the text leaves
+// room. Nothing when the link cannot be read.
+std::optional<std::string> linkTarget(const std::string& path) {
+  for (std::size_t room = 256;; room *= 2) {
+    std::string target(room, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length <= 0) return std::nullopt;
+    if (static_cast<std::size_t>(length) < room) {
+      target.resize(static_cast<std::size_t>(length));
+      return target;
+    }
+    if (room > (std::size_t{1} << 20)) return std::nullopt;  // no link is this long
+  }
+}
+
 // A lock held by an open descriptor, which closing gives up.
 class DescriptorLock final : public FolderLock {
  public:
-  explicit DescriptorLock(int fd) : fd_(fd) {}
-  ~DescriptorLock() override { ::close(fd_); }
-  DescriptorLock(const DescriptorLock&) = delete;
-  DescriptorLock& operator=(const DescriptorLock&) = delete;
+  explicit DescriptorLock(Descriptor fd) : fd_(std::move(fd)) {}
 
  private:
-  int fd_;
+  Descriptor fd_;
 };
 
 // The folder as a message names it: its full path where it can be had.
@@ -292,19 +350,13 @@ std::string shownFolder(const std::string& folder) {
 PosixFileSystem::PosixFileSystem(std::string folder) : folder_(std::move(folder)) {}
 
 std::unique_ptr<FolderLock> PosixFileSystem::lockFolder() {
-  const int fd = aboutFile(shownFolder(folder_), [&] { return openFolder(folder_); });
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  Descriptor fd = aboutFile(shownFolder(folder_), [&] { return openFolder(folder_); });
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
     const int cause = errno;
-    if (cause == EWOULDBLOCK) {
-      ::close(fd);
-      return nullptr;
-    }
-    if (!locksUnsupported(cause)) {
-      ::close(fd);
-      aboutFile(shownFolder(folder_), [&] { raiseSystemError(cause); });
-    }
+    if (cause == EWOULDBLOCK) return nullptr;
+    if (!locksUnsupported(cause)) aboutFile(shownFolder(folder_), [&] { raiseSystemError(cause); });
   }
-  return std::make_unique<DescriptorLock>(fd);
+  return std::make_unique<DescriptorLock>(std::move(fd));
 }
 
 std::string PosixFileSystem::path(std::string_view name) const {
@@ -323,9 +375,13 @@ std::unique_ptr<File> PosixFileSystem::open(std::string_view name, OpenMode mode
     case OpenMode::readWriteCreate:
       return std::make_unique<PosixFile>(openRegularFile(full, O_RDWR | O_CREAT), true);
     case OpenMode::createNew:
-      return std::make_unique<PosixFile>(createNewFile(full), true);
+      return std::make_unique<PosixFile>(createNewFile(full, 0666), true);
   }
   raiseError(err::badFileMode);
+}
+
+std::unique_ptr<File> PosixFileSystem::createNew(std::string_view name, std::uint32_t permissions) {
+  return std::make_unique<PosixFile>(createNewFile(path(name), static_cast<mode_t>(permissions & 0777u)), true);
 }
 
 bool PosixFileSystem::exists(std::string_view name) {
@@ -345,21 +401,21 @@ void PosixFileSystem::syncFolder() { syncFolderAt(folder_); }
 
 void PosixFileSystem::syncFolderOf(std::string_view name) { syncFolderAt(folderOfPath(path(name))); }
 
-std::string PosixFileSystem::resolve(std::string_view name) {
+std::vector<std::string> PosixFileSystem::linkChainOf(std::string_view name) {
+  std::vector<std::string> chain{std::string{name}};
   std::string current = path(name);
-  bool followed = false;
   for (int hop = 0; hop < 40; ++hop) {
     struct stat status {};
     if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) break;
-    std::string target(PATH_MAX, '\0');
-    const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
-    if (length <= 0) break;
-    target.resize(static_cast<std::size_t>(length));
-    current = target.starts_with('/') ? target : folderOfPath(current) + "/" + target;
-    followed = true;
+    const std::optional<std::string> target = linkTarget(current);
+    if (!target) break;
+    current = target->starts_with('/') ? *target : folderOfPath(current) + "/" + *target;
+    chain.push_back(absolutePath(current));
   }
-  return followed ? absolutePath(current) : std::string{name};
+  return chain;
 }
+
+std::string PosixFileSystem::resolve(std::string_view name) { return linkChainOf(name).back(); }
 
 std::optional<FileStatus> PosixFileSystem::statusOf(std::string_view name) {
   struct stat status {};
@@ -374,14 +430,77 @@ std::vector<std::string> PosixFileSystem::namesStartingWith(std::string_view pre
   const std::string folderPart{folderPartOf(near)};
   const std::string folder = folderPart.empty() ? (folder_.empty() ? "." : folder_) : folderPart;
   std::vector<std::string> names;
-  DIR* listing = ::opendir(folder.c_str());
-  if (listing == nullptr) raiseSystemError(errno);
-  while (const dirent* entry = ::readdir(listing)) {
+  const Listing listing(::opendir(folder.c_str()));
+  if (!listing) raiseSystemError(errno);
+  while (const dirent* entry = ::readdir(listing.get())) {
     const std::string_view entryName{entry->d_name};
     if (entryName.starts_with(prefix)) names.push_back(folderPart + std::string{entryName});
   }
-  ::closedir(listing);
   return names;
+}
+
+std::optional<FileStatus> PosixFileSystem::entryStatusOf(std::string_view name) {
+  struct stat status {};
+  if (::lstat(path(name).c_str(), &status) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    raiseSystemError(errno);
+  }
+  return statusFrom(status);
+}
+
+std::optional<FileStatus> PosixFileSystem::folderStatusOf(std::string_view name) {
+  struct stat status {};
+  if (::stat(folderOfPath(path(name)).c_str(), &status) != 0) return std::nullopt;
+  return statusFrom(status);
+}
+
+std::uint32_t PosixFileSystem::processUser() { return static_cast<std::uint32_t>(::geteuid()); }
+
+namespace {
+
+// The user's entry in the user database, in a buffer of its own.
+struct UserEntry {
+  passwd entry{};
+  std::vector<char> text;
+};
+
+std::optional<UserEntry> userEntry(std::uint32_t user) {
+  UserEntry found;
+  for (std::size_t room = 1024; room <= (std::size_t{1} << 20); room *= 4) {
+    found.text.resize(room);
+    passwd* result = nullptr;
+    const int failed = ::getpwuid_r(static_cast<uid_t>(user), &found.entry, found.text.data(), found.text.size(), &result);
+    if (failed == ERANGE) continue;
+    if (failed != 0 || result == nullptr) return std::nullopt;
+    return found;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool PosixFileSystem::userInGroup(std::uint32_t user, std::uint32_t group) {
+  const std::optional<UserEntry> found = userEntry(user);
+  if (!found) return false;
+  if (found->entry.pw_gid == static_cast<gid_t>(group)) return true;
+  std::vector<gid_t> groups(64);
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    int count = static_cast<int>(groups.size());
+    if (::getgrouplist(found->entry.pw_name, found->entry.pw_gid, groups.data(), &count) >= 0) {
+      groups.resize(static_cast<std::size_t>(count));
+      for (const gid_t member : groups)
+        if (member == static_cast<gid_t>(group)) return true;
+      return false;
+    }
+    groups.resize(static_cast<std::size_t>(count) > groups.size() ? static_cast<std::size_t>(count) : groups.size() * 2);
+  }
+  return false;
+}
+
+std::string PosixFileSystem::userName(std::uint32_t user) {
+  const std::optional<UserEntry> found = userEntry(user);
+  if (!found || found->entry.pw_name == nullptr || *found->entry.pw_name == '\0') return std::to_string(user);
+  return found->entry.pw_name;
 }
 
 }  // namespace lodewise

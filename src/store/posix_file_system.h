@@ -17,6 +17,8 @@ class PosixFileSystem : public FileSystem {
   // through one (see OpenMode). Only regular files are opened: a folder, a
   // pipe or a device under the name raises 75. Files are closed on exec.
   std::unique_ptr<File> open(std::string_view name, OpenMode mode) override;
+  // open(2) with O_CREAT | O_EXCL and the permissions: born with them.
+  std::unique_ptr<File> createNew(std::string_view name, std::uint32_t permissions) override;
   bool exists(std::string_view name) override;
   void remove(std::string_view name) override;
   // rename(2): the name `to` holds either the old or the new file, never neither.
@@ -30,8 +32,20 @@ class PosixFileSystem : public FileSystem {
   // Follows a chain of symbolic links (up to 40) to its last name, made
   // absolute; a name that is no link comes back as it is.
   std::string resolve(std::string_view name) override;
+  // The names of that chain, each after the first made absolute; a link
+  // is read whole however long its text (a text that fills the buffer is
+  // read again in a larger one).
+  std::vector<std::string> linkChainOf(std::string_view name) override;
   std::optional<FileStatus> statusOf(std::string_view name) override;
   std::vector<std::string> namesStartingWith(std::string_view prefix, std::string_view near) override;
+  // lstat(2) of the name; stat(2) of the folder that holds it.
+  std::optional<FileStatus> entryStatusOf(std::string_view name) override;
+  std::optional<FileStatus> folderStatusOf(std::string_view name) override;
+  // The effective user; membership and names from the user database
+  // (getpwuid_r, getgrouplist), so NSS users and groups count too.
+  std::uint32_t processUser() override;
+  bool userInGroup(std::uint32_t user, std::uint32_t group) override;
+  std::string userName(std::uint32_t user) override;
 
   const std::string& folder() const { return folder_; }
   // The path of a name: in the folder, or the name itself when it starts with "/".

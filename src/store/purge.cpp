@@ -6,6 +6,7 @@
 
 #include "store/deletion_list.h"
 #include "core/error.h"
+#include "store/file_trust.h"
 
 namespace lodewise {
 
@@ -76,7 +77,8 @@ std::unique_ptr<File> replacementFile(FileSystem& files, DataFile& trucks, const
                                       const std::string& bytes) {
   const FileStatus old = trucks.file().status();
   if (old.links != 1) return nullptr;
-  auto file = files.open(work, OpenMode::createNew);
+  // Born as private as the file it will be: it holds the same trucks.
+  auto file = files.createNew(work, (old.mode & 0606u) | 0600u);
   try {
     if (!file->takeAttributesOf(old)) {
       file.reset();
@@ -161,6 +163,10 @@ PurgeResult purgeMarkedRecords(FileSystem& files, TruckFile& truckFile) {
     // Nothing is read or written for a file that cannot take the result.
     trucks.requireSaveable();
     truckFile.requireCountUnchanged();
+    // Nor when what has a name the purge needs is not the program's.
+    const DataFileFacts facts = trucks.facts();
+    requireNameFree(files, kSetAsideListName, facts);
+    requireNameFree(files, purgeWorkFileFor(trucks.realName()), facts);
 
     PurgeResult result;
     result.recordsBefore = truckFile.countTruckRecords();
@@ -188,26 +194,43 @@ PurgeResult purgeMarkedRecords(FileSystem& files, TruckFile& truckFile) {
   });
 }
 
-void finishInterruptedPurge(FileSystem& files, TruckFile& truckFile, bool undone) {
-  inModule(kModule, [&] {
-    const std::string work = purgeWorkFileFor(truckFile.dataFile().realName());
-    const bool workLeft = files.exists(work);
-    if (files.exists(kSetAsideListName)) {
-      if (workLeft || undone) {
-        // The new content never took the file's place: the marks still name
-        // its records, and are offered again at the next exit.
-        files.rename(kSetAsideListName, kDeletionListName);
-      } else {
-        files.remove(kSetAsideListName);
-      }
-      files.syncFolder();
+std::vector<ProgramError> finishInterruptedPurge(FileSystem& files, TruckFile& truckFile, bool undone) {
+  return inModule(kModule, [&] {
+    DataFile& trucks = truckFile.dataFile();
+    const DataFileFacts facts = trucks.facts();
+    const std::string work = purgeWorkFileFor(trucks.realName());
+    // What another user put under these names decides nothing and is left
+    // as it is; the start tells of it.
+    const FoundFile workFound = examineFoundFile(files, work, facts);
+    const FoundFile asideFound = examineFoundFile(files, kSetAsideListName, facts);
+    std::vector<ProgramError> refused;
+    for (const FoundFile* found : {&workFound, &asideFound})
+      if (found->refused()) refused.push_back(*found->refusal);
+    const bool workLeft = workFound.usable();
+    if (asideFound.usable()) {
+      aboutFile(kSetAsideListName, [&] {
+        if (workLeft || undone) {
+          // The new content never took the file's place: the marks still
+          // name its records, and are offered again at the next exit; a
+          // list of another's in their way keeps them set aside.
+          if (deletionListRefusal(files)) return;
+          files.rename(kSetAsideListName, kDeletionListName);
+        } else {
+          files.remove(kSetAsideListName);
+        }
+        files.syncFolder();
+      });
+    } else if (asideFound.standing == FoundFile::Standing::link) {
+      // Never a list of marks: it goes.
+      bestEffort([&] { files.remove(kSetAsideListName); });
     }
     // Something of another's under the name (a folder, say) stays; the
     // next purge refuses to use it.
-    if (workLeft) bestEffort([&] {
+    if (workLeft || workFound.standing == FoundFile::Standing::link) bestEffort([&] {
         files.remove(work);
         files.syncFolderOf(work);
       });
+    return refused;
   });
 }
 

@@ -4,7 +4,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/error.h"
 #include "store/file_system.h"
 #include "store/truck_file.h"
 
@@ -54,7 +56,9 @@ PurgeResult purgeMarkedRecords(FileSystem& files, TruckFile& truckFile);
 // a save in place was rolled back): a purge that a crash cut short is
 // finished or undone, decided by the work files it left. The marks set
 // aside come back to del.dat unless the new content was in place; the work
-// file goes.
-void finishInterruptedPurge(FileSystem& files, TruckFile& truckFile, bool undone);
+// file goes. What another user put under the purge's names (see
+// file_trust.h) decides nothing, is left as it is and given back, for the
+// start to tell of.
+std::vector<ProgramError> finishInterruptedPurge(FileSystem& files, TruckFile& truckFile, bool undone);
 
 }  // namespace lodewise

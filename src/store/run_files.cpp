@@ -2,6 +2,7 @@
 
 #include "store/colour_scheme.h"
 #include "store/truck_file.h"
+#include "store/file_trust.h"
 
 namespace lodewise {
 
@@ -14,7 +15,8 @@ std::unique_ptr<File> holdIfThere(FileSystem& files, std::string_view name, bool
   taken = true;
   return aboutFile(name, [&]() -> std::unique_ptr<File> {
     if (!files.statusOf(name)) return nullptr;
-    auto held = files.open(files.resolve(name), OpenMode::readOnly);
+    // A link that may not be followed is refused before it is opened.
+    auto held = files.open(resolveDataFileName(files, name), OpenMode::readOnly);
     taken = held->lockForRun();
     return held;
   });

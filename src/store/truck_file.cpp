@@ -11,9 +11,9 @@ std::uint64_t offsetOf(int n) { return static_cast<std::uint64_t>(n - 1) * Truck
 }  // namespace
 
 TruckFile::TruckFile(FileSystem& files, std::string name)
-    : file_(std::make_unique<DataFile>(files, std::move(name))) {}
+    : TruckFile(std::make_unique<DataFile>(files, std::move(name))) {}
 
-TruckFile::TruckFile(std::unique_ptr<DataFile> file) : file_(std::move(file)) {}
+TruckFile::TruckFile(std::unique_ptr<DataFile> file) : file_(std::move(file)) { file_->limitSavesTo(kMostBytes); }
 
 int TruckFile::recordsInFile() {
   const std::uint64_t records = file_->size() / TruckRecord::kSize;
@@ -22,12 +22,11 @@ int TruckFile::recordsInFile() {
 }
 
 void refuseOversizedTruckFile(std::string_view name, std::uint64_t size) {
-  constexpr int kMostRecords = TruckFile::kMostRecords;
-  constexpr auto kMostBytes = static_cast<std::uint64_t>(kMostRecords) * TruckRecord::kSize;
-  if (size < kMostBytes + TruckRecord::kSize) return;
+  if (size <= TruckFile::kMostBytes) return;
   raiseFileProblem(err::outOfMemory, name,
                    "too large to be a truck file (" + std::to_string(size) + " bytes; at most " +
-                       std::to_string(kMostRecords) + " records of " + std::to_string(TruckRecord::kSize) + " bytes)");
+                       std::to_string(TruckFile::kMostRecords) + " records of " + std::to_string(TruckRecord::kSize) +
+                       " bytes)");
 }
 
 int TruckFile::countTruckRecords() {
@@ -72,10 +71,15 @@ int TruckFile::requireCountUnchanged() {
   return count;
 }
 
+void TruckFile::requireWholeRecords() {
+  if (file_->size() % TruckRecord::kSize != 0) raiseFileProblem(err::pathFileAccessError, name(), "ends in part of a record");
+}
+
 void TruckFile::writeTruckRecord(const TruckRecord& record, int n) {
   file_->requireSaveable();
   const int count = requireCountUnchanged();
   if (n < 1 || static_cast<long long>(n) > count + 1LL) raiseError(err::badRecordNumber);
+  if (n == count + 1) requireWholeRecords();
   file_->write(offsetOf(n), record.encode());
   if (n == count + 1 && knownCount_ >= 0) knownCount_ = n;
 }

@@ -23,6 +23,9 @@ class TruckFile {
   // index holds every record in memory. A larger file is no truck file of
   // this program's (a damaged or foreign one) and is refused at start-up.
   static constexpr int kMostRecords = 32767;
+  // The longest file taken: its records and a part of one.
+  static constexpr std::uint64_t kMostBytes =
+      static_cast<std::uint64_t>(kMostRecords) * TruckRecord::kSize + TruckRecord::kSize - 1;
 
   // Opens (creating it empty when missing) the file for the whole run. A file
   // that exists but may not be written is opened read-only, so its trucks can
@@ -53,14 +56,19 @@ class TruckFile {
   // count + 1 appends. The save is all or nothing across failures and
   // crashes and keeps the file's attributes (see DataFile). It raises, with
   // the file named, when the file may not be written (70), was removed or
-  // replaced (75), or no longer has the records the program counted (75);
-  // otherwise with the system's error. A number below 1 or above count + 1
-  // (a hole) raises 63.
+  // replaced (75), or no longer has the records the program counted (75),
+  // and an append when the file ends in part of a record (75); otherwise
+  // with the system's error. A number below 1 or above count + 1 (a hole)
+  // raises 63.
   void writeTruckRecord(const TruckRecord& record, int n);
   // Raises 75 when the file no longer has the number of records the program
   // counted (cut short or added to by another program while it ran); the
   // records it has otherwise.
   int requireCountUnchanged();
+  // Raises 75, naming the file, when it ends in part of a record: a file
+  // lodewise did not write so. It is shown as far as its whole records go,
+  // but nothing is added to it, which would write over that part.
+  void requireWholeRecords();
   // While closed, every operation raises 52.
   void close();
 

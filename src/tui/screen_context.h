@@ -4,6 +4,9 @@
 // colour scheme and its file, and the stored trucks, reached through the
 // fleet. Each screen keeps the truck it works on itself.
 
+#include <vector>
+
+#include "core/error.h"
 #include "fleet/fleet.h"
 #include "store/colour_scheme.h"
 #include "store/file_system.h"
@@ -33,6 +36,9 @@ struct ScreenContext {
   Fleet fleet;
   ColourFile colourFile;
   ColourScheme scheme;
+  // Files found beside the data at the start that were refused and left as
+  // they are (see file_trust.h): the start tells of each.
+  std::vector<ProgramError> refusedFiles;
 
   void readColourScheme() { colourFile.readColourScheme(scheme); }
   // Shorthands for the five colour pairs of the scheme.

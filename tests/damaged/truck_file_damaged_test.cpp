@@ -148,25 +148,27 @@ void PrintTo(const PartialCase& c, std::ostream* out) { *out << c.name; }
 
 class PartialRecord : public DamagedInputTest, public ::testing::WithParamInterface<PartialCase> {};
 
-// A saved truck goes where the next whole record begins: the trailing part
-// is not a record and is written over, every whole record stays.
-TEST_P(PartialRecord, ANewTruckTakesThePlaceOfTheTrailingPart) {
+// The trailing part is not a record of lodewise's: a new truck would be
+// written over it, so the save is refused, saying why, and the file stays
+// as it is; its whole records are shown and found as before.
+TEST_P(PartialRecord, ANewTruckIsRefusedAndTheTrailingPartKept) {
   const std::string& bytes = GetParam().bytes;
-  const std::size_t whole = bytes.size() / TruckRecord::kSize * TruckRecord::kSize;
   folder.writeFile("trucknum.dat", bytes);
   start();
   keys("1<Enter>NEW1<Enter>");
   keys(kNewTruckFigures);
   ASSERT_TRUE(program->shows(2, 28, "Select a choice from below")) << program->report();
   keys("<F10>");
-  const std::string after = folder.readFile("trucknum.dat");
-  ASSERT_EQ(after.size(), whole + TruckRecord::kSize);
-  EXPECT_EQ(after.substr(0, whole), bytes.substr(0, whole));
-  EXPECT_EQ(TruckRecord::decode(after.substr(whole)).truckNumber, "NEW1");
+  EXPECT_TRUE(program->shows(4, 7, "Save failed: trucknum.dat: ends in part of a record (press any key)"))
+      << program->report();
+  EXPECT_EQ(folder.readFile("trucknum.dat"), bytes);
+  keys(" <F9>");
   exitProgram();
-  // A fresh start finds it.
-  start();
-  EXPECT_EQ(lookUp("NEW1", GetParam().name), LookUp::shown);
+  EXPECT_EQ(folder.readFile("trucknum.dat"), bytes);
+  if (bytes.size() >= TruckRecord::kSize) {
+    start();
+    EXPECT_EQ(lookUp("G1", GetParam().name), LookUp::shown);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PartialRecord,

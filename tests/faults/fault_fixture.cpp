@@ -303,6 +303,13 @@ Told expectHonestOutcome(ProgramRun& run, const SavingPath& path, const Referenc
   EXPECT_NE(now.screen.find(errorText), std::string::npos)
       << "the screen does not name \"" << errorText << "\":\n"
       << now.screen;
+  if (now.screen.find("not confirmed by the disk") != std::string::npos) {
+    // Made, but the folder did not confirm its new name: the files are as
+    // a save leaves them, and saving again would save twice.
+    EXPECT_EQ(dataFiles(now.files), dataFiles(reference.after.files))
+        << "the screen says the save was made, but the files are not as a save leaves them";
+    return Told::onTheScreen;
+  }
   if (now.screen.find("Hit any key to return to system") != std::string::npos) {
     EXPECT_TRUE(mayEnd) << "a failed save ends the run:\n" << now.screen;
     run.press(path.dismiss);

@@ -105,6 +105,19 @@ class NameLog : public FileSystem {
   std::vector<std::string> namesStartingWith(std::string_view prefix, std::string_view near) override {
     return inner_.namesStartingWith(prefix, near);
   }
+  std::unique_ptr<File> createNew(std::string_view name, std::uint32_t permissions) override {
+    names_.emplace(name);
+    return inner_.createNew(name, permissions);
+  }
+  std::optional<FileStatus> entryStatusOf(std::string_view name) override {
+    names_.emplace(name);
+    return inner_.entryStatusOf(name);
+  }
+  std::optional<FileStatus> folderStatusOf(std::string_view name) override { return inner_.folderStatusOf(name); }
+  std::vector<std::string> linkChainOf(std::string_view name) override { return inner_.linkChainOf(name); }
+  std::uint32_t processUser() override { return inner_.processUser(); }
+  bool userInGroup(std::uint32_t user, std::uint32_t group) override { return inner_.userInGroup(user, group); }
+  std::string userName(std::uint32_t user) override { return inner_.userName(user); }
   const std::set<std::string>& names() const { return names_; }
 
  private:

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <exception>
 #include <filesystem>
 
 namespace lodewise::testing {
@@ -61,6 +62,50 @@ void asUnprivilegedUser(std::initializer_list<const TempFolder*> folders, const 
       << "the part run as nobody failed (see above); status " << status;
   // Back to root, so that the test and the folder's removal go on as before.
   for (const TempFolder* folder : folders) giveTo(folder->path(), 0, 0);
+}
+
+SystemUser systemUser(const char* name) {
+  const passwd* entry = ::getpwnam(name);
+  if (entry == nullptr) {
+    ADD_FAILURE() << "no user " << name << " on this system";
+    return {};
+  }
+  return SystemUser{entry->pw_uid, entry->pw_gid, entry->pw_name};
+}
+
+void asUser(const SystemUser& user, const std::vector<gid_t>& otherGroups, const std::function<void()>& body) {
+  ASSERT_TRUE(runningAsRoot()) << "only root can run a part of a test as " << user.name;
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int code = 0;
+    if (::setgroups(otherGroups.size(), otherGroups.data()) != 0 || ::setresgid(user.gid, user.gid, user.gid) != 0 ||
+        ::setresuid(user.uid, user.uid, user.uid) != 0) {
+      std::fprintf(stderr, "cannot become %s\n", user.name.c_str());
+      code = 3;
+    } else {
+      // Whatever the body throws ends the child here: it must never go on
+      // to run the rest of the tests as that user.
+      try {
+        body();
+        code = ::testing::Test::HasFailure() ? 1 : 0;
+      } catch (const std::exception& failure) {
+        std::fprintf(stderr, "the part run as %s threw: %s\n", user.name.c_str(), failure.what());
+        code = 4;
+      } catch (...) {
+        std::fprintf(stderr, "the part run as %s threw\n", user.name.c_str());
+        code = 4;
+      }
+    }
+    std::fflush(nullptr);
+    ::_exit(code);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the part run as " << user.name << " failed (see above); status " << status;
 }
 
 }  // namespace lodewise::testing

@@ -130,6 +130,12 @@ std::unique_ptr<File> FaultyFileSystem::open(std::string_view name, OpenMode mod
   return std::make_unique<FaultyFile>(*this, std::string(name), inner_.open(name, mode));
 }
 
+std::unique_ptr<File> FaultyFileSystem::createNew(std::string_view name, std::uint32_t permissions) {
+  opens_.emplace_back(std::string(name), OpenMode::createNew);
+  check(FileOp::open, name);
+  return std::make_unique<FaultyFile>(*this, std::string(name), inner_.createNew(name, permissions));
+}
+
 bool FaultyFileSystem::exists(std::string_view name) {
   check(FileOp::exists, name);
   return inner_.exists(name);

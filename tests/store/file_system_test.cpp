@@ -132,6 +132,50 @@ TEST_F(PosixFileSystemTest, CreateNewReplacesWhateverHadTheName) {
             (std::vector<std::string>{"fresh", "link", "othername", "plain", "target", "twin"}));
 }
 
+// What a link holds is read whole, however long: a text that fills the
+// buffer it is read into is read again in a larger one, never taken cut.
+TEST_F(PosixFileSystemTest, ALinkIsReadWholeHoweverLong) {
+  std::string target = "/nowhere";
+  while (target.size() < 4000) target += "/a-folder-that-is-not-there";
+  ASSERT_EQ(::symlink(target.c_str(), folder.pathOf("trucknum.dat").c_str()), 0) << std::strerror(errno);
+  const std::vector<std::string> chain = posix.linkChainOf("trucknum.dat");
+  ASSERT_EQ(chain.size(), 2u);
+  EXPECT_EQ(chain[0], "trucknum.dat");
+  EXPECT_EQ(chain[1], target);
+  EXPECT_EQ(posix.resolve("trucknum.dat"), target);
+}
+
+// The name itself, the folder that holds it, and whose the files are.
+TEST_F(PosixFileSystemTest, TellsWhatANameIsAndWhoseItIs) {
+  folder.writeFile("plain", "bytes");
+  ASSERT_EQ(::symlink("plain", folder.pathOf("link").c_str()), 0);
+  ASSERT_EQ(::chmod(folder.pathOf("plain").c_str(), 0640), 0);
+  const auto link = posix.entryStatusOf("link");
+  ASSERT_TRUE(link.has_value());
+  EXPECT_EQ(link->kind, FileKind::symbolicLink);
+  const auto plain = posix.entryStatusOf("plain");
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(plain->kind, FileKind::regular);
+  EXPECT_EQ(plain->mode, 0640u);
+  EXPECT_EQ(plain->size, 5u);
+  EXPECT_EQ(plain->owner, ::geteuid());
+  EXPECT_FALSE(posix.entryStatusOf("missing").has_value());
+  const auto holder = posix.folderStatusOf("plain");
+  ASSERT_TRUE(holder.has_value());
+  EXPECT_EQ(holder->kind, FileKind::directory);
+  EXPECT_EQ(posix.processUser(), ::geteuid());
+  EXPECT_TRUE(posix.userInGroup(::geteuid(), ::getegid()));
+  EXPECT_EQ(posix.userName(0), "root");
+  EXPECT_EQ(posix.userName(4'000'000'000u), "4000000000") << "a user without a name is its number";
+  // Born with the bits it was given, whatever the umask lets through.
+  const mode_t before = ::umask(0);
+  const auto made = posix.createNew("private", 0600);
+  ::umask(before);
+  struct stat status {};
+  ASSERT_EQ(::stat(folder.pathOf("private").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
 TEST_F(PosixFileSystemTest, RemoveRenameAndExists) {
   EXPECT_EQ(errorRaisedBy([&] { posix.remove("missing"); }), err::fileNotFound);
   EXPECT_EQ(errorRaisedBy([&] { posix.rename("missing", "other"); }), err::fileNotFound);

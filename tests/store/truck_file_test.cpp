@@ -101,12 +101,23 @@ TEST_F(TruckFileTest, RewriteInPlaceChangesOnlyThatRecord) {
   EXPECT_EQ(after, changed.encode() + distinctRecord("SECOND", 100).encode());
 }
 
-TEST_F(TruckFileTest, AppendOverAPartialRecordReplacesIt) {
-  folder.writeFile("trucknum.dat", twoRecords() + std::string(64, 'z'));
+// The trailing part is not lodewise's: an append would write over it, so
+// it is refused, while a record in place leaves it as it is.
+TEST_F(TruckFileTest, AppendToAFileThatEndsInPartOfARecordIsRefused) {
+  const std::string tail(64, 'z');
+  folder.writeFile("trucknum.dat", twoRecords() + tail);
   TruckFile file(files);
   ASSERT_EQ(file.countTruckRecords(), 2);
-  file.writeTruckRecord(distinctRecord("THIRD"), 3);
-  EXPECT_EQ(folder.readFile("trucknum.dat"), twoRecords() + distinctRecord("THIRD").encode());
+  try {
+    file.writeTruckRecord(distinctRecord("THIRD"), 3);
+    ADD_FAILURE() << "the append was made";
+  } catch (const ProgramError& error) {
+    EXPECT_EQ(error.message(), "trucknum.dat: ends in part of a record");
+  }
+  EXPECT_EQ(folder.readFile("trucknum.dat"), twoRecords() + tail);
+  const TruckRecord changed = distinctRecord("FIRST", 7);
+  file.writeTruckRecord(changed, 1);
+  EXPECT_EQ(folder.readFile("trucknum.dat"), changed.encode() + twoRecords().substr(TruckRecord::kSize) + tail);
 }
 
 TEST_F(TruckFileTest, RecordNumbersThatWouldLeaveAHoleAreRefused) {

@@ -8,7 +8,9 @@
 
 #include <functional>
 
+#include "core/error.h"
 #include "harness/as_unprivileged_user.h"
+#include "harness/faulty_program.h"
 #include "user_files_fixture.h"
 
 namespace lodewise::testing {
@@ -89,6 +91,49 @@ TEST(UnusableFileTest, AFolderThatCannotBeOpenedIsNamedInTheReport) {
     EXPECT_EQ(report.substr(0, 39), "Permission denied in module LODEWISE at") << report;
     EXPECT_NE(report.find("\n" + folder + ": Permission denied"), std::string::npos) << report;
   });
+}
+
+// An error of a work file beside the data names that file, not the data
+// file it works for: the user is told which file to look at.
+TEST(FileAtFaultTest, ErrorsNameTheWorkFileThatFailed) {
+  struct Case {
+    const char* name;
+    std::function<void(const TempFolder&)> make;
+    FileOp op;
+    const char* file;  // the file whose operation fails
+    const char* keys;  // from the start
+    int row;
+    int column;
+    // The fatal report gives the cause in the system's words, here the
+    // fault's own.
+    std::string says;
+  };
+  const Case cases[] = {
+      {"the journal of a save cannot be made", [](const TempFolder&) {}, FileOp::open, "trucknum.dat-journal",
+       "2<Enter>T100<Enter><F6>P<Enter>2<Enter><F10>", 4, 7, "Save failed: trucknum.dat-journal: Disk full"},
+      {"the journal of a colour cannot be written", [](const TempFolder&) {}, FileOp::writeAt, "config.dat-journal",
+       "3<Enter>2<Enter>w<Enter>", 2, 3, "The color could not be saved: config.dat-journal: Disk full"},
+      {"set-aside marks cannot be put back",
+       [](const TempFolder& f) {
+         f.writeFile("trucknum.bak", truckFileOf({"A1", "Z9"}));
+         f.writeFile("del.bak", "2\r\n");
+       },
+       FileOp::rename, "del.bak", "", 3, 1, "del.bak: injected fault"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    folder.writeFile("trucknum.dat", threeTrucks());
+    folder.writeFile("config.dat", defaultColours());
+    c.make(folder);
+    FakePrinter printer;
+    FaultyProgram program(folder.path(), printer);
+    program.files().failNth(c.op, 1, err::diskFull, c.file);
+    program.press(c.keys);
+    ASSERT_EQ(program.files().faultsRaised(), 1);
+    EXPECT_EQ(program.textAt(c.row, c.column, static_cast<int>(c.says.size())), c.says) << program.row(c.row);
+    EXPECT_EQ(folder.readFile("trucknum.dat"), threeTrucks());
+  }
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 // Damaged files of any size cost bounded work: a truck file too large to be
-// one is refused at the start with nothing touched; a huge config.dat is
-// backed up and put back, and a huge del.dat read, piece by piece, in little
-// memory.
+// one is refused at the start with nothing touched; a huge config.dat has
+// its record backed up and put back, the rest never read; and a huge
+// del.dat is read piece by piece, in little memory.
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
+#include "cli/run_lodewise.h"
+#include "store/journal.h"
+#include "store/posix_file_system.h"
 #include "user_files_fixture.h"
 
 // Under AddressSanitizer freed memory waits in a quarantine before it is
@@ -86,7 +90,8 @@ TEST(HugeFilesTest, AHugeColourFileIsBackedUpAndPutBackInLittleMemory) {
     FakePrinter printer;
     ProgramHarness program(folder.path(), printer);
     program.press("3<Enter>");
-    EXPECT_EQ(std::filesystem::file_size(folder.pathOf("CONFIG.BAK")), static_cast<std::uintmax_t>(kSize));
+    // The record, all that the visit can change; the rest is never copied.
+    EXPECT_EQ(std::filesystem::file_size(folder.pathOf("CONFIG.BAK")), 20u);
     program.press("2<Enter>w<Enter><F9>");
     EXPECT_EQ(program.textAt(9, 36, 9), "MAIN MENU");
   });
@@ -121,6 +126,142 @@ TEST(HugeFilesTest, AHugeMarkListIsReadInLittleMemory) {
   EXPECT_LT(growth, kFewMegabytes) << "the exit took " << growth << " kB for 15 MB of marks";
   EXPECT_EQ(folder.readFile("trucknum.dat"), truckFileOf({"A1", "T100"}));
   EXPECT_FALSE(folder.exists("del.dat"));
+}
+
+// How long a command of the real binary takes, and what it said.
+struct TimedRun {
+  ProcessResult result;
+  double seconds = 0;
+};
+
+TimedRun timed(const std::vector<std::string>& arguments) {
+  const auto start = std::chrono::steady_clock::now();
+  TimedRun run;
+  run.result = runLodewise(arguments);
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return run;
+}
+
+// Rows 2 to 4 as one text, for the start's notice about a file it refused.
+std::string noticeOf(const ProgramHarness& program) {
+  std::string text;
+  for (int r = 2; r <= 4; ++r) {
+    std::string row = program.row(r);
+    row.erase(0, row.find_first_not_of(' '));
+    row.erase(row.find_last_not_of(' ') + 1);
+    if (!row.empty()) text += (text.empty() ? "" : " ") + row;
+  }
+  return text;
+}
+
+constexpr double kBoundedSeconds = 1.0;
+
+struct Crash {};
+
+// A journal whose header claims more than a truck file can hold, as a save
+// of the program's would write it: the file was made that long (sparse)
+// for the save, and given its five trucks back afterwards.
+TEST(HugeFilesTest, AJournalThatClaimsMoreThanATruckFileHoldsIsRefusedAndNothingWritten) {
+  struct Case {
+    const char* name;
+    off_t sizeThen;
+    std::uint64_t offset;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"an old size of 1.18 GB", 1'180'000'000, 0,
+       "trucknum.dat-journal: damaged: it says trucknum.dat was 1180000000 bytes long, more than it can be: it was "
+       "not used; remove it"},
+      {"saved bytes past the largest truck file", 5'000'000, 4'500'000,
+       "trucknum.dat-journal: damaged: it holds bytes from 4500000 to 4500118, past what a save of trucknum.dat can "
+       "change: it was not used; remove it"},
+  };
+  const std::string trucks = truckFileOf({"A1", "B2", "C3", "D4", "E5"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    folder.writeFile("trucknum.dat", trucks);
+    ASSERT_EQ(::truncate(folder.pathOf("trucknum.dat").c_str(), c.sizeThen), 0);
+    {
+      PosixFileSystem files(folder.path());
+      const auto data = files.open("trucknum.dat", OpenMode::readWriteCreate);
+      FileChange change = overwriteWith(c.offset, workedExampleTruck("OTHER").encode(), data->size());
+      change.onceJournalled = [] { throw Crash{}; };
+      EXPECT_THROW(changeUnderJournal(files, *data, "trucknum.dat", change), Crash);
+    }
+    ASSERT_EQ(::truncate(folder.pathOf("trucknum.dat").c_str(), static_cast<off_t>(trucks.size())), 0);
+    const std::string journal = folder.readFile("trucknum.dat-journal");
+
+    const TimedRun fleet = timed({"-C", folder.path(), "fleet", "--format", "csv"});
+    EXPECT_EQ(fleet.result.status, 0) << fleet.result.err;
+    EXPECT_EQ(fleet.result.err, "lodewise: " + c.says + "\n");
+    EXPECT_NE(fleet.result.out.find("truck,E5,"), std::string::npos) << fleet.result.out;
+    EXPECT_LT(fleet.seconds, kBoundedSeconds);
+
+    FakePrinter printer;
+    ProgramHarness program(folder.path(), printer);
+    program.press("");
+    EXPECT_EQ(noticeOf(program), c.says + " (press any key)");
+    program.press(" 1<Enter>NEW1<Enter>" + figureAnswers(workedExampleTruck("NEW1")) + "<F10>");
+    EXPECT_EQ(program.textAt(4, 7, 48), ("Save failed: " + c.says).substr(0, 48));
+    EXPECT_EQ(folder.readFile("trucknum.dat"), trucks);
+    EXPECT_EQ(folder.readFile("trucknum.dat-journal"), journal);
+  }
+}
+
+// del.dat is read no further than a list of marks can be: a 2 GiB one is
+// no list lodewise made. The commands say so at once and show no marks;
+// the program says so at the start and at the exit, and leaves it.
+TEST(HugeFilesTest, AListOfMarksTooLargeToBeOneIsToldAtOnceAndKept) {
+  TempFolder folder;
+  folder.writeFile("trucknum.dat", threeTrucks());
+  constexpr off_t kSize = 2LL * 1024 * 1024 * 1024;
+  folder.writeFile("del.dat", "2\r\n");
+  ASSERT_EQ(::truncate(folder.pathOf("del.dat").c_str(), kSize), 0);
+  const std::string says =
+      "del.dat: too large to be a list of marks (2147483648 bytes; at most 16777216): it was not used; remove it";
+
+  const TimedRun fleet = timed({"-C", folder.path(), "fleet", "--format", "csv"});
+  EXPECT_EQ(fleet.result.status, 0) << fleet.result.err;
+  EXPECT_EQ(fleet.result.err, "lodewise: " + says + "\n");
+  EXPECT_EQ(fleet.result.out.find(",true,"), std::string::npos) << fleet.result.out;
+  EXPECT_LT(fleet.seconds, kBoundedSeconds);
+
+  FakePrinter printer;
+  ProgramHarness program(folder.path(), printer);
+  program.press("");
+  EXPECT_EQ(noticeOf(program), says + " (press any key)");
+  program.press(" 5<Enter>");
+  EXPECT_NE(program.row(3).find("del.dat: too large to be a list of marks"), std::string::npos) << program.row(3);
+  program.press(" ");
+  program.press(" ");
+  ASSERT_TRUE(program.ended());
+  EXPECT_EQ(std::filesystem::file_size(folder.pathOf("del.dat")), static_cast<std::uintmax_t>(kSize));
+  EXPECT_EQ(folder.readFile("trucknum.dat"), threeTrucks());
+}
+
+// The colour screen of a 1 GiB config.dat backs up and puts back its record
+// and nothing else, at once: the file keeps every byte.
+TEST(HugeFilesTest, AGigabyteColourFileCostsTheColourScreenARecord) {
+  TempFolder folder;
+  constexpr off_t kSize = 1LL << 30;
+  folder.writeFile("config.dat", defaultColours() + "the rest of a file that is not lodewise's");
+  ASSERT_EQ(::truncate(folder.pathOf("config.dat").c_str(), kSize), 0);
+  FakePrinter printer;
+  ProgramHarness program(folder.path(), printer);
+  const auto start = std::chrono::steady_clock::now();
+  program.press("3<Enter>");
+  EXPECT_EQ(folder.readFile("CONFIG.BAK"), defaultColours());
+  program.press("2<Enter>w<Enter><F9>");
+  EXPECT_EQ(program.textAt(9, 36, 9), "MAIN MENU");
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), kBoundedSeconds);
+  EXPECT_FALSE(folder.exists("CONFIG.BAK"));
+  EXPECT_EQ(std::filesystem::file_size(folder.pathOf("config.dat")), static_cast<std::uintmax_t>(kSize));
+  std::ifstream config(folder.pathOf("config.dat"), std::ios::binary);
+  const std::string written = defaultColours() + "the rest of a file that is not lodewise's";
+  std::string head(written.size(), '\0');
+  config.read(head.data(), static_cast<std::streamsize>(head.size()));
+  EXPECT_EQ(head, written);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/cp437.h"
 #include "core/error.h"
 #include "core/number_text.h"
+#include "tui/console/wrapped_text.h"
 
 namespace lodewise {
 
@@ -247,9 +248,17 @@ void showSaveFailure(ScreenContext& context, const ProgramError& error) {
   context.console.beep();
   std::string message = "Save failed: " + error.message();
   constexpr std::string_view kPressAnyKey = " (press any key)";
+  constexpr auto kRoom = static_cast<std::size_t>(kFormMessageRoom);
   // The key is asked for anyway; the words for it go where there is room.
-  if (message.size() + kPressAnyKey.size() <= static_cast<std::size_t>(kFormMessageRoom)) message += kPressAnyKey;
-  showFormMessage(context, message);
+  // A message longer than the row is shown a piece at a time, each until a
+  // key, so that what it says to do is not cut off.
+  if (message.size() <= kRoom) {
+    if (message.size() + kPressAnyKey.size() <= kRoom) message += kPressAnyKey;
+    showFormMessage(context, message);
+    return;
+  }
+  for (const std::string& piece : wrapText(message, kRoom - kPressAnyKey.size()))
+    showFormMessage(context, piece + std::string{kPressAnyKey});
 }
 
 std::string showDataFileFull(ScreenContext& context) {

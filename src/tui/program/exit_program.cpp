@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/error.h"
+#include "tui/console/wrapped_text.h"
 #include "tui/program/program.h"
 
 namespace lodewise {
@@ -30,14 +31,8 @@ bool askToDelete(ScreenContext& context) {
   }
 }
 
-// A message on the question's row, centred, that waits for a key: the
-// program is about to end and the user must not miss it.
-void showUntilKey(ScreenContext& context, std::string_view lead, const ProgramError& error) {
-  constexpr std::string_view kPressAnyKey = " (press any key)";
-  // The words for the key give way to the cause when both do not fit.
-  std::string message = std::string{lead} + error.message();
-  if (message.size() + kPressAnyKey.size() <= Screen::kColumns) message += kPressAnyKey;
-  message.resize(std::min<std::size_t>(message.size(), Screen::kColumns));
+// One piece of a message on the question's row, centred, until a key.
+void showPieceUntilKey(ScreenContext& context, const std::string& message) {
   Console& console = context.console;
   console.setColours(0, 0);
   context.blanksAt(kQuestionRow, 1, Screen::kColumns);
@@ -47,6 +42,23 @@ void showUntilKey(ScreenContext& context, std::string_view lead, const ProgramEr
   console.moveCursor(kQuestionRow, column, 0);
   console.beep();
   console.nextKey();
+}
+
+// A message on the question's row, centred, that waits for a key: the
+// program is about to end and the user must not miss it. One longer than
+// the row is shown a piece at a time.
+void showUntilKey(ScreenContext& context, std::string_view lead, const ProgramError& error) {
+  constexpr std::string_view kPressAnyKey = " (press any key)";
+  constexpr auto kRoom = static_cast<std::size_t>(Screen::kColumns);
+  std::string message = std::string{lead} + error.message();
+  if (message.size() <= kRoom) {
+    // The words for the key give way to the cause when both do not fit.
+    if (message.size() + kPressAnyKey.size() <= kRoom) message += kPressAnyKey;
+    showPieceUntilKey(context, message);
+    return;
+  }
+  for (const std::string& piece : wrapText(message, kRoom - kPressAnyKey.size()))
+    showPieceUntilKey(context, piece + std::string{kPressAnyKey});
 }
 
 // Runs the purge. False when it failed: nothing was deleted, and the marks
@@ -71,7 +83,11 @@ bool purge(ScreenContext& context) {
 
 void exitProgram(ScreenContext& context) {
   bool keepMarks = false;
-  if (context.fleet.hasMarks()) {
+  if (const auto refused = context.fleet.marksRefusal()) {
+    // Not the program's list, or no list it makes: nothing in it is
+    // purged, and it stays as it is.
+    showUntilKey(context, "", *refused);
+  } else if (context.fleet.hasMarks()) {
     if (askToDelete(context)) keepMarks = !purge(context);
   }
   // The exit goes on whatever fails: a step that raises is skipped.

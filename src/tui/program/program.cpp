@@ -7,6 +7,7 @@
 #include "core/error.h"
 #include "tui/screen_context.h"
 #include "tui/program/dispatch.h"
+#include "tui/program/refused_files_notice.h"
 
 namespace lodewise {
 
@@ -16,11 +17,19 @@ constexpr std::string_view kMainModule = "LODEWISE";
 // A truck file too large to be indexed was refused when the files were
 // taken (RunFiles), before anything was touched.
 void startUp(ScreenContext& context) {
-  // What a crash cut short is finished or undone before anything is read.
+  std::vector<ProgramError>& refused = context.refusedFiles;
+  const auto tell = [&](std::vector<ProgramError> more) {
+    for (ProgramError& error : more) refused.push_back(std::move(error));
+  };
+  // What a crash cut short is finished or undone before anything is read;
+  // what another user put beside the data is left as it is and told of.
   const bool truckSaveUndone = context.fleet.recoverSave();
   context.colourFile.dataFile().recover();
-  context.fleet.finishPurge(truckSaveUndone);
+  tell(context.fleet.file().dataFile().takeRefusals());
+  tell(context.colourFile.dataFile().takeRefusals());
+  tell(context.fleet.finishPurge(truckSaveUndone));
   removeColourWorkFiles(context);
+  if (auto marks = context.fleet.marksRefusal()) refused.push_back(std::move(*marks));
   // Whole-file writes of earlier versions, cut short, left these beside
   // the files; nothing makes them any more.
   const std::string& trucks = context.fleet.file().dataFile().realName();
@@ -60,6 +69,10 @@ RunOutcome runProgram(Console& console, RunFiles& run, PrinterDevice& printer) {
       ScreenContext context(console, run, printer);
       startUp(context);
       drawMainMenu(context);
+      if (!context.refusedFiles.empty()) {
+        tellRefusedFiles(context);
+        drawMainMenu(context);
+      }
       runMainMenu(context, [&](const std::string& choice) { dispatchChoice(context, choice); });
     });
   } catch (const ProgramExit& exit) {

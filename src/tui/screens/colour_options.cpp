@@ -10,6 +10,8 @@
 #include "tui/console/keys.h"
 #include "core/number_text.h"
 #include "tui/screens/framed_screen.h"
+#include "store/file_trust.h"
+#include "tui/console/wrapped_text.h"
 
 namespace lodewise {
 
@@ -177,14 +179,8 @@ void drawColourScreen(ScreenContext& context) {
 }
 
 // A file that could not be written, named with the error, on row 2 until a key.
-void showFileProblem(ScreenContext& context, std::string_view what, const ProgramError& error) {
-  // The file is named once: by `what` when it names it, by the error otherwise.
-  const bool named = !error.subject().empty() && what.starts_with(error.subject());
-  std::string text = std::string{what} + ": " + (named ? error.reason() : error.message());
-  // The words for the key give way to the cause when both do not fit.
-  constexpr std::string_view kPressAnyKey = ". Press any key";
-  if (text.size() + kPressAnyKey.size() <= static_cast<std::size_t>(kProblemWidth)) text += kPressAnyKey;
-  if (text.size() > static_cast<std::size_t>(kProblemWidth)) text.resize(kProblemWidth);
+// One piece of a message about a file on row 2, until a key.
+void showProblemPiece(ScreenContext& context, const std::string& text) {
   context.console.beep();
   context.useOptionBarColours();
   context.writeAt(kPromptRow, kProblemColumn, text);
@@ -194,15 +190,44 @@ void showFileProblem(ScreenContext& context, std::string_view what, const Progra
   context.blanksAt(kPromptRow, 2, kInnerWidth);
 }
 
-void writeChangeCount(FileSystem& files, int count) {
-  writeWholeFile(files, kChangeCountFileName, formatFileNumber(static_cast<float>(count)) + "\r\n");
+void showFileProblem(ScreenContext& context, std::string_view what, const ProgramError& error) {
+  // The file is named once: by `what` when it names it, by the error otherwise.
+  const bool named = !error.subject().empty() && what.starts_with(error.subject());
+  std::string text = std::string{what} + ": " + (named ? error.reason() : error.message());
+  constexpr std::string_view kPressAnyKey = ". Press any key";
+  constexpr auto kRoom = static_cast<std::size_t>(kProblemWidth);
+  if (text.size() <= kRoom) {
+    // The words for the key give way to the cause when both do not fit.
+    if (text.size() + kPressAnyKey.size() <= kRoom) text += kPressAnyKey;
+    showProblemPiece(context, text);
+    return;
+  }
+  // Longer than the row: a piece at a time, so that what to do is not cut off.
+  for (const std::string& piece : wrapText(text, kRoom - kPressAnyKey.size()))
+    showProblemPiece(context, piece + std::string{kPressAnyKey});
 }
 
-// The count in count.dat, or nothing when it cannot be read. Only its first
-// number is read, however long the file is.
-std::optional<int> readChangeCount(FileSystem& files) {
+// The work files act on config.dat: they are judged against it.
+DataFileFacts colourFileFacts(ScreenContext& context) { return context.colourFile.dataFile().facts(); }
+
+// A file of another user's under the name refuses the write; a disk that
+// does not confirm the new name loses nothing that matters here: the count
+// is kept in memory too.
+void writeChangeCount(ScreenContext& context, int count) {
+  aboutFile(kChangeCountFileName, [&] {
+    const DataFileFacts facts = colourFileFacts(context);
+    requireNameFree(context.files, kChangeCountFileName, facts);
+    writeWholeFile(context.files, kChangeCountFileName, formatFileNumber(static_cast<float>(count)) + "\r\n",
+                   facts.status);
+  });
+}
+
+// The count in count.dat, or nothing when it cannot be read or may not be
+// believed. Only its first number is read, however long the file is.
+std::optional<int> readChangeCount(ScreenContext& context) {
   try {
-    FileNumberReader reader(piecesOf(files.open(kChangeCountFileName, OpenMode::readOnly)));
+    if (!examineFoundFile(context.files, kChangeCountFileName, colourFileFacts(context)).usable()) return std::nullopt;
+    FileNumberReader reader(piecesOf(context.files.open(kChangeCountFileName, OpenMode::readOnly)));
     return static_cast<int>(std::clamp(roundToWhole(reader.readFileNumber()), -32768.0, 32767.0));
   } catch (const ProgramError&) {
     return std::nullopt;
@@ -211,7 +236,7 @@ std::optional<int> readChangeCount(FileSystem& files) {
 
 int currentChangeCount(ScreenContext& context, const ColourVisit& visit) {
   if (visit.countFileCurrent) {
-    if (const auto count = readChangeCount(context.files)) return *count;
+    if (const auto count = readChangeCount(context)) return *count;
   }
   return visit.changeCount;
 }
@@ -220,7 +245,7 @@ void storeChangeCount(ScreenContext& context, ColourVisit& visit, int count) {
   visit.changeCount = count;
   if (!visit.countFileCurrent) return;
   try {
-    writeChangeCount(context.files, count);
+    writeChangeCount(context, count);
   } catch (const ProgramError& error) {
     visit.countFileCurrent = false;
     showFileProblem(context, "count.dat could not be written", error);
@@ -237,13 +262,20 @@ void beginVisit(ScreenContext& context, ColourVisit& visit) {
   } catch (const ProgramError&) {
     visit.startRecord.reset();
   }
+  // The backup holds the record, all that a visit can change: a damaged
+  // config.dat of any length is backed up and put back in no more time,
+  // and what stands after its record is never read or copied.
   try {
-    aboutFile(kColourBackupFileName, [&] { copyFile(context.files, config.file(), kColourBackupFileName); });
+    aboutFile(kColourBackupFileName, [&] {
+      const DataFileFacts facts = colourFileFacts(context);
+      requireNameFree(context.files, kColourBackupFileName, facts);
+      writeWholeFile(context.files, kColourBackupFileName, config.readAt(0, ColourScheme::kSize), facts.status);
+    });
     visit.backupMade = true;
   } catch (const ProgramError& error) {
     showFileProblem(context, "CONFIG.BAK could not be made", error);
   }
-  if (readChangeCount(context.files) != 1) storeChangeCount(context, visit, 1);
+  if (readChangeCount(context) != 1) storeChangeCount(context, visit, 1);
 }
 
 void refuseColour(ScreenContext& context, const RefusedColourMessage& message) {
@@ -286,76 +318,74 @@ EnterOutcome changeColour(ScreenContext& context, ColourVisit& visit, const Colo
   return EnterOutcome::changed;
 }
 
-// A work file that cannot be removed is harmless: the next start removes it.
-void removeWorkFiles(FileSystem& files) {
-  removeIfThere(files, kColourBackupFileName);
-  removeIfThere(files, kChangeCountFileName);
-  // A whole-file write cut short leaves its own work file.
-  removeWorkFilesOf(files, {std::string{kColourBackupFileName}, std::string{kChangeCountFileName}});
-}
-
-// Where the content of `source` (of `sourceSize` bytes) and the file differ:
-// the first differing byte and the end of the last difference, compared
-// piece by piece; nothing when they are the same.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> differingRange(
-    const ByteSource& source, std::uint64_t sourceSize,
-    DataFile& file) {
-  const std::uint64_t fileSize = file.size();
-  std::optional<std::uint64_t> first;
-  std::uint64_t last = 0;
-  const std::uint64_t common = std::min(sourceSize, fileSize);
-  forEachPiece(common, [&](std::uint64_t at, std::size_t count) {
-    const std::string want = source(at, count);
-    const std::string have = file.readAt(at, count);
-    for (std::size_t i = 0; i < count; ++i) {
-      if (i < want.size() && i < have.size() && want[i] == have[i]) continue;
-      if (!first) first = at + i;
-      last = at + i + 1;
+// A work file that cannot be removed is harmless: the next start removes
+// it. One of another user's is not the program's to remove: it is left, and
+// given back for the start to tell of.
+std::vector<ProgramError> removeWorkFiles(ScreenContext& context) {
+  std::vector<ProgramError> refused;
+  const DataFileFacts facts = colourFileFacts(context);
+  for (const std::string_view name : {kColourBackupFileName, kChangeCountFileName}) {
+    const FoundFile found = examineFoundFile(context.files, name, facts);
+    if (found.refused()) {
+      refused.push_back(*found.refusal);
+    } else {
+      removeIfThere(context.files, name);
     }
-  });
-  if (sourceSize != fileSize) {
-    if (!first) first = common;
-    last = std::max(last, sourceSize);
   }
-  if (!first) return std::nullopt;
-  return std::make_pair(*first, last);
+  // A whole-file write cut short leaves its own work file.
+  removeWorkFilesOf(context.files, {std::string{kColourBackupFileName}, std::string{kChangeCountFileName}});
+  return refused;
 }
 
-// Makes config.dat hold the content of `source`, writing only the bytes that
-// differ, in place under its journal: nothing is written when nothing was
-// changed, so it also works where nothing may be written.
-void restoreContent(DataFile& config, const ByteSource& source,
-                    std::uint64_t sourceSize) {
-  const auto range = differingRange(source, sourceSize, config);
-  if (!range) return;
+// Makes config.dat begin with `record` and be `size` bytes long, writing
+// only the bytes that differ, in place under its journal: nothing is
+// written when nothing was changed, so it also works where nothing may be
+// written. Only the record is read, however long the file is.
+void restoreRecord(DataFile& config, const std::string& record, std::uint64_t size) {
+  const std::string have = config.readAt(0, record.size());
+  std::optional<std::size_t> first;
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < record.size(); ++i) {
+    if (i < have.size() && have[i] == record[i]) continue;
+    if (!first) first = i;
+    last = i + 1;
+  }
+  if (!first && config.size() == size) return;
   FileChange change;
-  change.offset = range->first;
-  change.length = std::min(range->second, sourceSize) - range->first;
-  change.newBytes = [&](std::uint64_t at, std::size_t count) { return source(range->first + at, count); };
-  change.newSize = sourceSize;
+  change.offset = first ? *first : std::min<std::uint64_t>(size, record.size());
+  change.length = first ? last - *first : 0;
+  change.newBytes = [&](std::uint64_t at, std::size_t count) {
+    return record.substr(static_cast<std::size_t>(change.offset + at), count);
+  };
+  change.newSize = size;
   config.change(change);
+}
+
+// CONFIG.BAK's record when it is the backup this visit made: the program's
+// own, no longer than a record.
+std::optional<std::string> backupRecord(ScreenContext& context) {
+  const FoundFile found = examineFoundFile(context.files, kColourBackupFileName, colourFileFacts(context));
+  if (!found.usable() || found.status->size > ColourScheme::kSize) return std::nullopt;
+  const auto backup = context.files.open(kColourBackupFileName, OpenMode::readOnly);
+  return backup->readAt(0, ColourScheme::kSize);
 }
 
 void putBackStartColours(ScreenContext& context, const ColourVisit& visit) {
   DataFile& config = context.colourFile.dataFile();
+  std::optional<std::string> record;
   if (visit.backupMade) {
     try {
-      const auto backup = context.files.open(kColourBackupFileName, OpenMode::readOnly);
-      restoreContent(config, [&](std::uint64_t at, std::size_t count) { return backup->readAt(at, count); },
-                     backup->size());
-      return;
+      record = backupRecord(context);
     } catch (const ProgramError&) {
       // What the visit began with is still known.
     }
   }
-  if (!visit.startRecord) raiseFileProblem(err::fileNotFound, kColourBackupFileName, "not made");
+  if (!record) record = visit.startRecord;
+  if (!record) raiseFileProblem(err::fileNotFound, kColourBackupFileName, "not made");
   // Only the record is ever changed, and the length when the file was
   // shorter than a record; what stands after the record is the file's own.
-  const std::string& record = *visit.startRecord;
-  if (config.size() == visit.startSize && config.readAt(0, record.size()) == record) return;
-  FileChange change = overwriteWith(0, record, visit.startSize);
-  change.newSize = visit.startSize;
-  config.change(change);
+  const std::uint64_t size = record->size() < ColourScheme::kSize ? record->size() : config.size();
+  restoreRecord(config, *record, size);
 }
 
 // F9: config.dat as the visit found it. The screen is left whatever
@@ -368,7 +398,7 @@ void leaveRestoring(ScreenContext& context, const ColourVisit& visit) {
     showFileProblem(context, "config.dat could not be put back", error);
   }
   context.readColourScheme();
-  removeWorkFiles(context.files);
+  removeWorkFiles(context);
 }
 
 // F10. Every accepted change is already stored, so a write that fails here
@@ -381,7 +411,7 @@ void leaveKeeping(ScreenContext& context) {
     showFileProblem(context, "config.dat could not be saved", error);
   }
   context.readColourScheme();
-  removeWorkFiles(context.files);
+  removeWorkFiles(context);
 }
 
 std::optional<std::size_t> optionOfKey(char key) {
@@ -395,7 +425,7 @@ std::optional<std::size_t> optionOfKey(char key) {
 void resetColourChangeCount(ScreenContext& context) {
   inModule(kModule, [&] {
     try {
-      writeChangeCount(context.files, 1);
+      writeChangeCount(context, 1);
     } catch (const ProgramError&) {
       // The screen finds count.dat not saying 1 when it opens, tries again
       // and reports the error there.
@@ -417,14 +447,16 @@ void showColourOptions(ScreenContext& context) {
     } catch (...) {
       // The run ends from outside (a signal, the terminal gone): config.dat
       // holds what was saved, and the visit's work files go with it.
-      removeWorkFiles(context.files);
+      removeWorkFiles(context);
       throw;
     }
   });
 }
 
 void removeColourWorkFiles(ScreenContext& context) {
-  inModule(kModule, [&] { removeWorkFiles(context.files); });
+  inModule(kModule, [&] {
+    for (ProgramError& refused : removeWorkFiles(context)) context.refusedFiles.push_back(std::move(refused));
+  });
 }
 
 void runColourOptions(ScreenContext& context, ColourVisit& visit) {

@@ -5,12 +5,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "store/deletion_list.h"
 #include "tui/screens/main_menu.h"
 #include "tui/answer/answer_editor.h"
 #include "tui/truck_list/truck_list_keys.h"
 #include "core/error.h"
 #include "tui/console/keys.h"
+#include "tui/console/wrapped_text.h"
 #include "tui/screens/framed_screen.h"
 
 namespace lodewise {
@@ -35,8 +38,10 @@ constexpr std::string_view kRuleUnderMessage = "──────────�
 // The confirmation line of the last marking.
 constexpr int kConfirmRow = 6;
 constexpr int kConfirmColumn = 7;
-// A mark that failed says why in its place, up to the frame.
+// A mark that failed says why in its place, up to the frame, and on the
+// rows under it when that is not room enough.
 constexpr int kNotMarkedRoom = 73;
+constexpr int kNotMarkedRows = 3;
 constexpr int kConfirmNumberColumn = 13;
 constexpr int kConfirmTextColumn = 24;
 constexpr std::string_view kMarked = "Marked for deletion upon exit of program.";
@@ -81,24 +86,36 @@ void showMarked(ScreenContext& context, const std::string& truckNumber) {
 }
 
 // In place of the confirmation, so it is cleared with it by the next answer.
-void showNotMarked(ScreenContext& context, const std::string& truckNumber, const ProgramError& error) {
-  std::string message = "Truck " + truckNumber + " NOT marked: " + error.message();
-  message.resize(std::min<std::size_t>(message.size(), kNotMarkedRoom));
+void showMarkProblem(ScreenContext& context, const std::string& message) {
+  const std::vector<std::string> pieces = wrapText(message, kNotMarkedRoom);
   context.console.beep();
   context.useOptionBarColours();
-  context.console.moveCursor(kConfirmRow, kConfirmColumn);
-  context.console.writeText(message, true);
+  for (std::size_t i = 0; i < pieces.size() && i < static_cast<std::size_t>(kNotMarkedRows); ++i) {
+    context.console.moveCursor(kConfirmRow + static_cast<int>(i), kConfirmColumn);
+    context.console.writeText(pieces[i], true);
+  }
+}
+
+void showNotMarked(ScreenContext& context, const std::string& truckNumber, const ProgramError& error) {
+  showMarkProblem(context, "Truck " + truckNumber + " NOT marked: " + error.message());
 }
 
 void markTruck(ScreenContext& context, const std::string& truckNumber, int recordNumber) {
+  Durability durability;
   try {
     // A mark is only worth making when the purge at the exit can act on it.
-    context.fleet.mark(recordNumber);
+    durability = context.fleet.mark(recordNumber);
   } catch (const ProgramError& error) {
     showNotMarked(context, truckNumber, error);
     return;
   }
-  showMarked(context, truckNumber);
+  if (durability.confirmed()) {
+    showMarked(context, truckNumber);
+  } else {
+    // The mark is in the list; the disk has not said that it will stay.
+    showMarkProblem(context, "Truck " + truckNumber + " marked, not confirmed by the disk: " +
+                                 std::string{kDeletionListName} + ": " + durability.unconfirmedReason);
+  }
   context.useNormalColours();
   context.writeAt(kMessageRow, kMessageColumn, kRuleUnderMessage, true);
 }
@@ -125,7 +142,8 @@ void markTrucksForDeletion(ScreenContext& context) {
           editTruckNumber(context, kPromptKeys, truckListKeys(context, [&] { return context.fleet.marks(); }));
       context.useNormalColours();
       // Wide enough for a message about a mark that failed as well.
-      context.blanksAt(kConfirmRow, kConfirmColumn, kNotMarkedRoom, true);
+      for (int row = kConfirmRow; row < kConfirmRow + kNotMarkedRows; ++row)
+        context.blanksAt(row, kConfirmColumn, kNotMarkedRoom, true);
       if (isF10Answer(answer)) break;
       TruckRecord record;
       const auto found = answer.empty() ? std::nullopt : context.fleet.find(answer, record);

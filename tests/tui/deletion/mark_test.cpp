@@ -196,6 +196,8 @@ TEST_F(MarkTest, MarksAreAddedToTheListOfAnEarlierRun) {
 
 // A mark that cannot be written is not made, the screen says why, and the
 // dialogue goes on: the next mark, with the disk mended, is written whole.
+// Every list, new or with earlier marks, is written beside and renamed into
+// place, so del.dat itself is never written into.
 TEST(MarkFailureTest, MarkNotWrittenIsReportedAndLeavesTheListAsItWas) {
   struct Case {
     const char* name;
@@ -203,26 +205,28 @@ TEST(MarkFailureTest, MarkNotWrittenIsReportedAndLeavesTheListAsItWas) {
     Fault fault;
     const char* errorText;
   };
-  const auto fault = [](FileOp op, int error, std::size_t partial = 0, std::string name = "del.dat") {
+  const auto fault = [](FileOp op, int error, std::size_t partial = 0, std::string name = ".del.dat.new",
+                        int nth = 1) {
     Fault f;
     f.op = op;
+    f.nth = nth;
     f.errorNumber = error;
     f.name = std::move(name);
     f.bytesWrittenFirst = partial;
     return f;
   };
   const std::vector<Case> cases{
-      // A new list is written beside and renamed into place.
-      {"disk full, new list", nullptr, fault(FileOp::writeAt, err::diskFull, 0, ".del.dat.new"), "Disk full"},
+      {"disk full, new list", nullptr, fault(FileOp::writeAt, err::diskFull), "Disk full"},
       {"disk full, list of earlier marks", "1\r\n", fault(FileOp::writeAt, err::diskFull), "Disk full"},
-      {"half a line written", "1\r\n", fault(FileOp::writeAt, err::diskFull, 1), "Disk full"},
-      {"half a line written, new list", nullptr, fault(FileOp::writeAt, err::diskFull, 2, ".del.dat.new"),
-       "Disk full"},
-      {"new list not put in place", nullptr, fault(FileOp::rename, err::deviceIoError), "Device I/O error"},
-      {"sync fails", "1\r\n", fault(FileOp::sync, err::deviceIoError), "Device I/O error"},
-      {"cannot open", "1\r\n", fault(FileOp::open, err::permissionDenied), "Permission denied"},
-      {"new list's name not made durable", nullptr, fault(FileOp::syncFolder, err::deviceIoError, 0, ""),
+      // The earlier marks are copied first, then the new line is written.
+      {"half a line written", "1\r\n", fault(FileOp::writeAt, err::diskFull, 1, ".del.dat.new", 2), "Disk full"},
+      {"half a line written, new list", nullptr, fault(FileOp::writeAt, err::diskFull, 2), "Disk full"},
+      {"new list not put in place", nullptr, fault(FileOp::rename, err::deviceIoError, 0, "del.dat"),
        "Device I/O error"},
+      {"list of earlier marks not replaced", "1\r\n", fault(FileOp::rename, err::deviceIoError, 0, "del.dat"),
+       "Device I/O error"},
+      {"sync fails", "1\r\n", fault(FileOp::sync, err::deviceIoError), "Device I/O error"},
+      {"cannot open", "1\r\n", fault(FileOp::open, err::permissionDenied, 0, "del.dat"), "Permission denied"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,6 +254,30 @@ TEST(MarkFailureTest, MarkNotWrittenIsReportedAndLeavesTheListAsItWas) {
     EXPECT_EQ(program.textAt(6, 24, static_cast<int>(kMarked.size())), kMarked);
     program.press("<F10>");
     EXPECT_TRUE(showsMainMenu(program));
+  }
+}
+
+// A folder that does not confirm the new list's name after the rename has
+// the mark all the same: the screen says it is made but not confirmed, and
+// the exit offers it.
+TEST(MarkFailureTest, AMarkTheDiskDidNotConfirmIsMadeAndSaidToBeUnconfirmed) {
+  for (const char* before : {static_cast<const char*>(nullptr), "1\r\n"}) {
+    SCOPED_TRACE(before == nullptr ? "new list" : "list of earlier marks");
+    TempFolder folder;
+    folder.writeFile("trucknum.dat", markingFile());
+    if (before != nullptr) folder.writeFile("del.dat", before);
+    FakePrinter printer;
+    FaultyProgram program(folder.path(), printer);
+    program.press("4<Enter>");
+    ASSERT_TRUE(showsTruckPrompt(program));
+    program.files().failNth(FileOp::syncFolder, 1, err::deviceIoError);
+    program.press("T200<Enter>");
+    ASSERT_EQ(program.files().faultsRaised(), 1);
+    const std::string message = "Truck T200 marked, not confirmed by the disk: del.dat: Device I/O error";
+    EXPECT_EQ(program.textAt(6, 7, static_cast<int>(message.size()) + 1), message + " ");
+    EXPECT_EQ(contentOr(folder, "del.dat"), std::string(before != nullptr ? before : "") + "4\r\n");
+    program.press("<F10>5<Enter>");
+    EXPECT_EQ(program.textAt(3, 27, 27), "Delete marked records (y/n)");
   }
 }
 

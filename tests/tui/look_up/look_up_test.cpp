@@ -339,8 +339,10 @@ TEST(LookUpSaveFailure, ShowsTheErrorKeepsTheFileAndLetsTheUserTryAgain) {
     folder.writeFile("trucknum.dat", before);
     FakePrinter printer;
     FaultyProgram program{folder.path(), printer};
-    // Half the record reaches the disk before the write fails.
-    program.files().fail(Fault{.op = FileOp::writeAt, .nth = 1, .errorNumber = c.error, .name = "", .bytesWrittenFirst = 50});
+    // Half the record reaches the disk before the write fails (its old
+    // bytes are in the journal by then).
+    program.files().fail(
+        Fault{.op = FileOp::writeAt, .nth = 1, .errorNumber = c.error, .name = "trucknum.dat", .bytesWrittenFirst = 50});
     program.press("2<Enter>T100<Enter><F6>P<Enter>3.75<Enter>");
     const int beeps = program.terminal().beeps;
     program.press(c.keys);
