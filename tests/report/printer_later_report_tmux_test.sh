@@ -77,12 +77,25 @@ wait_until() {  # wait_until WHAT COMMAND...
   done
 }
 
+# lpadmin, tried again for a few seconds: a server just started under a busy
+# machine may still refuse its first requests. Its last words are kept for the
+# failure (its warning that raw queues are deprecated is not shown otherwise).
+queue_admin() {
+  local attempt
+  for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    lpadmin "$@" 2>"$cups_dir/lpadmin.err" && return 0
+    sleep 0.5
+  done
+  lw_fail "lpadmin $*: $(cat "$cups_dir/lpadmin.err")"
+  return 1
+}
+
 readonly off_line="Printer is not turned on or is not online (press any key to continue)"
 
 scan_code_stays_with_its_report() {
   pc_start "$cups_dir" || { lw_fail "the private cupsd did not start"; return 1; }
-  lpadmin -p lwtest -E -v "lodewisecapture:$cups_dir/out" -m raw 2>/dev/null || return 1
-  lpadmin -d lwtest || return 1
+  queue_admin -p lwtest -E -v "lodewisecapture:$cups_dir/out" -m raw || return 1
+  queue_admin -d lwtest || return 1
   start_relay || return 1
   # The test's own requests go to the server; only the program's pass the relay.
   local direct=$CUPS_SERVER
