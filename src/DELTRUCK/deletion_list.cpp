@@ -6,6 +6,7 @@
 
 #include "console/error.h"
 #include "console/number_text.h"
+#include "data/journal.h"
 
 namespace lodewise {
 
@@ -56,8 +57,25 @@ void appendDeletionMark(FileSystem& files, int recordNumber) {
     // program) would run its last number into this one and lose both.
     if (size > 0 && file->readAt(size - 1, 1) != "\n") line.insert(0, kLineEnd);
     // The user is told that the truck is not marked when this fails, so it
-    // must not be: a failed write is cut back off.
-    writeAllOrNothing(*file, size, line);
+    // must not be: a failed write is cut back off. A power cut can let the
+    // line through only in part ("1" of "12" would mark another truck), so
+    // it goes in under the list's journal, which the next start rolls back.
+    changeUnderJournal(files, *file, kDeletionListName, overwriteWith(size, line, size));
+  });
+}
+
+void finishInterruptedMark(FileSystem& files) {
+  const std::string journal = journalNameFor(kDeletionListName);
+  aboutFile(journal, [&] {
+    if (!files.exists(journal)) return;
+    if (isLink(files) || !files.exists(kDeletionListName)) {
+      // It has no list of the program's to act on.
+      files.remove(journal);
+      files.syncFolder();
+      return;
+    }
+    const auto list = files.open(kDeletionListName, OpenMode::readWriteCreate);
+    rollBackJournal(files, *list, kDeletionListName);
   });
 }
 

@@ -63,7 +63,8 @@ std::vector<StoredTruck> storedTrucks(FileSystem& files, TruckFile& trucks) {
 FolderInUse::FolderInUse() : std::runtime_error(std::string{kFilesInUseMessage}) {}
 
 std::vector<StoredTruck> StoredFleet::readTrucks() const {
-  PosixFileSystem files(folder_);
+  PosixFileSystem folder(folder_);
+  FileSystem& files = files_ ? *files_ : folder;
   if (!files.exists(kTruckFileName)) return {};
   return withFileNamed("read trucknum.dat", [&] {
     TruckFile trucks(std::make_unique<DataFile>(files, std::string{kTruckFileName}, DataFile::Access::readOnly));
@@ -73,7 +74,8 @@ std::vector<StoredTruck> StoredFleet::readTrucks() const {
 
 void StoredFleet::addTrucks(
     const std::function<std::vector<TruckRecord>(const std::vector<StoredTruck>&)>& choose) const {
-  PosixFileSystem files(folder_);
+  PosixFileSystem folder(folder_);
+  FileSystem& files = files_ ? *files_ : folder;
   // The locks the full-screen program takes: on the folder and on the truck
   // file itself, whatever names reach it. Held, no copy runs on these files,
   // and none starts until the trucks are in.

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "data/file_system.h"
 #include "data/truck_record.h"
 
 namespace lodewise::command {
@@ -37,6 +38,8 @@ class FolderInUse : public std::runtime_error {
 class StoredFleet {
  public:
   explicit StoredFleet(std::string folder) : folder_(std::move(folder)) {}
+  // Over files of the caller's (an in-memory folder, say), which must outlive it.
+  explicit StoredFleet(FileSystem& files) : files_(&files) {}
 
   // Every truck in record order; none when there is no truck file.
   std::vector<StoredTruck> readTrucks() const;
@@ -48,6 +51,7 @@ class StoredFleet {
 
  private:
   std::string folder_;
+  FileSystem* files_ = nullptr;
 };
 
 }  // namespace lodewise::command

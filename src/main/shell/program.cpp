@@ -19,6 +19,7 @@ void startUp(Session& session) {
   // What a crash cut short is finished or undone before anything is read.
   const bool truckSaveUndone = session.truckFile.dataFile().recover();
   session.colourFile.dataFile().recover();
+  finishInterruptedMark(session.files);
   finishInterruptedPurge(session, truckSaveUndone);
   removeColourWorkFiles(session);
   // Whole-file writes of earlier versions, cut short, left these beside
