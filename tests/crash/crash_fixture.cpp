@@ -133,6 +133,12 @@ std::optional<std::string> trucksAsReadBy(MemoryFileSystem& files) {
   return std::nullopt;
 }
 
+std::optional<std::string> fileIn(const CrashImage& image, std::string_view name) {
+  for (const SurvivingFile& file : image)
+    if (file.name == name) return file.bytes;
+  return std::nullopt;
+}
+
 MemoryFileSystem startFolder(const CrashPath& path) {
   MemoryFileSystem files;
   for (const auto& [name, bytes] : path.path.files) files.put(name, bytes);

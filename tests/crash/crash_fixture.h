@@ -93,6 +93,9 @@ SweptSave sweepSave(const CrashPath& path);
 // The path's start files in a fresh folder (the second name included).
 MemoryFileSystem startFolder(const CrashPath& path);
 
+// The content of the named file in the image; nothing when it has none.
+std::optional<std::string> fileIn(const CrashImage& image, std::string_view name);
+
 // The image in a fresh folder.
 inline MemoryFileSystem folderOf(const CrashImage& image) { return MemoryFileSystem::holding(image); }
 
