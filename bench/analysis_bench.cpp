@@ -5,9 +5,9 @@
 
 #include <array>
 
-#include "DOMATH/compute_analysis.h"
+#include "core/compute_analysis.h"
 #include "bench_support.h"
-#include "console/number_text.h"
+#include "core/number_text.h"
 
 namespace lodewise::bench {
 namespace {

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "console/error.h"
+#include "core/error.h"
 
 namespace lodewise::bench {
 

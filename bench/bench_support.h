@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "PRINT/printer_device.h"
-#include "console/terminal.h"
-#include "data/file_system.h"
-#include "data/memory_file_system.h"
-#include "data/truck_record.h"
+#include "report/printer_device.h"
+#include "tui/console/terminal.h"
+#include "store/file_system.h"
+#include "store/memory_file_system.h"
+#include "core/truck_record.h"
 
 namespace lodewise::bench {
 

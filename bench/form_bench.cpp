@@ -3,10 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "DISP/analysis_form.h"
-#include "DOMATH/compute_analysis.h"
+#include "tui/form/analysis_form.h"
+#include "core/compute_analysis.h"
 #include "bench_support.h"
-#include "data/session.h"
+#include "tui/session.h"
 
 namespace lodewise::bench {
 namespace {

@@ -7,9 +7,9 @@
 #include <chrono>
 
 #include "bench_support.h"
-#include "data/posix_file_system.h"
-#include "data/truck_file.h"
-#include "data/truck_index.h"
+#include "store/posix_file_system.h"
+#include "store/truck_file.h"
+#include "store/truck_index.h"
 
 namespace lodewise::bench {
 namespace {

@@ -6,12 +6,12 @@
 #include <chrono>
 #include <optional>
 
-#include "DELTRUCK/deletion_list.h"
-#include "DELTRUCK/purge.h"
+#include "store/deletion_list.h"
+#include "tui/program/purge.h"
 #include "bench_support.h"
-#include "console/number_text.h"
-#include "data/posix_file_system.h"
-#include "data/session.h"
+#include "core/number_text.h"
+#include "store/posix_file_system.h"
+#include "tui/session.h"
 
 namespace lodewise::bench {
 namespace {

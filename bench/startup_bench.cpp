@@ -5,10 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
-#include "console/console.h"
-#include "data/posix_file_system.h"
-#include "data/truck_file.h"
-#include "main/shell/program.h"
+#include "tui/console/console.h"
+#include "store/posix_file_system.h"
+#include "store/truck_file.h"
+#include "tui/program/program.h"
 
 namespace lodewise::bench {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "TRUCKLIST/truck_list_screen.h"
+#include "tui/truck_list/truck_list_screen.h"
 #include "bench_support.h"
-#include "console/keys.h"
-#include "data/session.h"
+#include "tui/console/keys.h"
+#include "tui/session.h"
 
 namespace lodewise::bench {
 namespace {

@@ -1,5 +1,12 @@
-# One static library per module of the program, linked in the direction in
-# which the modules build on each other, so a wrong-way dependency does not link.
+# One static library per layer of the program (a folder of src/), linked in
+# the direction in which the layers build on each other, so a wrong-way
+# dependency does not link.
+#
+# Each layer's headers are reached through an include folder of its own in
+# the build tree that holds only a link to that layer, and a library sees the
+# include folders of the layers it links and no others: a header of a layer
+# above or beside (core including tui/, cli including tui/) is not found, so a
+# wrong-way include fails to compile even when it needs nothing linked.
 
 add_library(lodewise_options INTERFACE)
 target_compile_options(lodewise_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow
@@ -14,19 +21,24 @@ if(LODEWISE_SANITIZE)
 endif()
 
 # lodewise_module(NAME name [SOURCES files...] DEPS libs...)
-# Without SOURCES, every .cpp of the calling folder is compiled.
+# Without SOURCES, every .cpp of the calling folder and its sub-folders is compiled.
 function(lodewise_module)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_SOURCES AND NOT "SOURCES" IN_LIST ARG_KEYWORDS_MISSING_VALUES)
-    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB_RECURSE ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
+  # "core/error.h" is found as <root>/core/error.h, <root>/core being a link to src/core.
+  file(RELATIVE_PATH layer ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  set(root ${PROJECT_BINARY_DIR}/layers/${layer})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${layer} SYMBOLIC)
   if(ARG_SOURCES)
     add_library(${ARG_NAME} STATIC ${ARG_SOURCES})
-    target_include_directories(${ARG_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(${ARG_NAME} PUBLIC ${root})
     target_link_libraries(${ARG_NAME} PUBLIC lodewise_options ${ARG_DEPS})
   else()
     add_library(${ARG_NAME} INTERFACE)
-    target_include_directories(${ARG_NAME} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(${ARG_NAME} INTERFACE ${root})
     target_link_libraries(${ARG_NAME} INTERFACE lodewise_options ${ARG_DEPS})
   endif()
 endfunction()

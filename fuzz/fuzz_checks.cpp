@@ -13,22 +13,22 @@
 #include <string>
 #include <vector>
 
-#include "DELTRUCK/deletion_list.h"
-#include "DELTRUCK/purge.h"
-#include "PRINT/printer_device.h"
-#include "console/console.h"
-#include "console/error.h"
-#include "console/key_decoder.h"
-#include "console/terminal.h"
-#include "console/keys.h"
-#include "console/number_text.h"
-#include "data/colour_scheme.h"
-#include "data/file_system.h"
-#include "data/session.h"
-#include "data/truck_file.h"
-#include "data/truck_index.h"
-#include "data/truck_record.h"
-#include "data/memory_file_system.h"
+#include "store/deletion_list.h"
+#include "tui/program/purge.h"
+#include "report/printer_device.h"
+#include "tui/console/console.h"
+#include "core/error.h"
+#include "tui/console/key_decoder.h"
+#include "tui/console/terminal.h"
+#include "tui/console/keys.h"
+#include "core/number_text.h"
+#include "store/colour_scheme.h"
+#include "store/file_system.h"
+#include "tui/session.h"
+#include "store/truck_file.h"
+#include "store/truck_index.h"
+#include "core/truck_record.h"
+#include "store/memory_file_system.h"
 
 namespace lodewise::fuzz {
 

@@ -4,9 +4,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "DELTRUCK/deletion_list.h"
-#include "command/stored_fleet.h"
-#include "console/error.h"
+#include "store/deletion_list.h"
+#include "fleet/stored_fleet.h"
+#include "core/error.h"
 #include "harness/fake_printer.h"
 #include "harness/program_harness.h"
 #include "harness/worked_example.h"

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "data/memory_file_system.h"
-#include "data/truck_record.h"
+#include "store/memory_file_system.h"
+#include "core/truck_record.h"
 #include "faults/fault_fixture.h"
 
 namespace lodewise::testing {

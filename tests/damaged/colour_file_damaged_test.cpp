@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "damaged/damaged_fixture.h"
-#include "data/colour_scheme.h"
+#include "store/colour_scheme.h"
 
 namespace lodewise::testing {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/keys.h"
+#include "tui/console/keys.h"
 #include "harness/fake_printer.h"
 #include "harness/temp_folder.h"
 #include "soak/checked_program.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "damaged/damaged_fixture.h"
-#include "data/truck_record.h"
+#include "core/truck_record.h"
 
 namespace lodewise::testing {
 namespace {

@@ -7,8 +7,8 @@
 #include <set>
 #include <sstream>
 
-#include "DISP/figure_table.h"
-#include "console/number_text.h"
+#include "core/figure_table.h"
+#include "core/number_text.h"
 #include "harness/worked_example.h"
 
 namespace lodewise::testing {

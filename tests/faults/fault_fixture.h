@@ -23,9 +23,9 @@
 #include <string_view>
 #include <vector>
 
-#include "data/colour_scheme.h"
-#include "data/posix_file_system.h"
-#include "data/truck_record.h"
+#include "store/colour_scheme.h"
+#include "store/posix_file_system.h"
+#include "core/truck_record.h"
 #include "harness/fake_printer.h"
 #include "harness/faulty_file_system.h"
 #include "harness/program_harness.h"

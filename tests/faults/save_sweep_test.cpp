@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "console/error.h"
+#include "core/error.h"
 #include "faults/fault_fixture.h"
 
 namespace lodewise::testing {

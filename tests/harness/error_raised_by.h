@@ -1,7 +1,7 @@
 #pragma once
 // The number of the ProgramError that f raises; 0 when it returns normally.
 
-#include "console/error.h"
+#include "core/error.h"
 
 namespace lodewise::testing {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "console/error.h"
+#include "core/error.h"
 
 namespace lodewise::testing {
 

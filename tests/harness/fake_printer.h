@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "PRINT/printer_device.h"
+#include "report/printer_device.h"
 
 namespace lodewise::testing {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "console/error.h"
+#include "core/error.h"
 
 namespace lodewise::testing {
 

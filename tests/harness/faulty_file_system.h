@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "data/file_system.h"
+#include "store/file_system.h"
 
 namespace lodewise::testing {
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "data/posix_file_system.h"
+#include "store/posix_file_system.h"
 #include "harness/faulty_file_system.h"
 #include "harness/program_harness.h"
 

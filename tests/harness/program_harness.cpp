@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "console/cp437.h"
+#include "core/cp437.h"
 
 namespace lodewise::testing {
 

@@ -22,10 +22,10 @@
 #include <string_view>
 #include <thread>
 
-#include "console/console.h"
-#include "data/posix_file_system.h"
+#include "tui/console/console.h"
+#include "store/posix_file_system.h"
 #include "harness/scripted_terminal.h"
-#include "main/shell/program.h"
+#include "tui/program/program.h"
 
 namespace lodewise::testing {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "data/colour_scheme.h"
+#include "store/colour_scheme.h"
 
 namespace lodewise::testing {
 

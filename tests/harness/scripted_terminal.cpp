@@ -3,8 +3,8 @@
 #include <map>
 #include <stdexcept>
 
-#include "console/key_decoder.h"
-#include "console/keys.h"
+#include "tui/console/key_decoder.h"
+#include "tui/console/keys.h"
 
 namespace lodewise::testing {
 

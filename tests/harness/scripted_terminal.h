@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/screen.h"
-#include "console/terminal.h"
+#include "tui/console/screen.h"
+#include "tui/console/terminal.h"
 
 namespace lodewise::testing {
 

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "data/truck_record.h"
+#include "core/truck_record.h"
 
 namespace lodewise::testing {
 

@@ -17,7 +17,7 @@
 #include <exception>
 #include <string>
 
-#include "data/posix_file_system.h"
+#include "store/posix_file_system.h"
 #include "harness/fake_printer.h"
 #include "harness/faulty_file_system.h"
 #include "harness/program_harness.h"

@@ -20,7 +20,7 @@
 #include <thread>
 #include <utility>
 
-#include "console/keys.h"
+#include "tui/console/keys.h"
 #include "harness/program_harness.h"
 #include "harness/scripted_terminal.h"
 #include "soak/screen_check.h"

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/cp437.h"
-#include "console/screen.h"
+#include "core/cp437.h"
+#include "tui/console/screen.h"
 
 namespace lodewise::testing {
 

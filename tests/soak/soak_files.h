@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "data/colour_scheme.h"
-#include "data/truck_record.h"
+#include "store/colour_scheme.h"
+#include "core/truck_record.h"
 
 namespace lodewise::testing {
 

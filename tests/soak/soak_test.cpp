@@ -28,9 +28,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/error.h"
-#include "console/keys.h"
-#include "data/truck_record.h"
+#include "core/error.h"
+#include "tui/console/keys.h"
+#include "core/truck_record.h"
 #include "harness/fake_printer.h"
 #include "harness/temp_folder.h"
 #include "soak/checked_program.h"

@@ -5,8 +5,8 @@
 
 #include <sys/stat.h>
 
-#include "data/journal.h"
-#include "data/posix_file_system.h"
+#include "store/journal.h"
+#include "store/posix_file_system.h"
 #include "harness/as_unprivileged_user.h"
 #include "user_files_fixture.h"
 

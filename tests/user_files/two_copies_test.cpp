@@ -10,9 +10,9 @@
 #include <cstring>
 #include <functional>
 
-#include "PRINT/printer_device.h"
+#include "report/printer_device.h"
 #include "harness/scripted_terminal.h"
-#include "main/shell/program.h"
+#include "tui/program/program.h"
 #include "user_files_fixture.h"
 
 namespace lodewise::testing {

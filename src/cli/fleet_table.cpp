@@ -1,0 +1,250 @@
+#include "cli/fleet_table.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "cli/number_format.h"
+
+namespace lodewise::command {
+
+namespace {
+
+constexpr std::string_view kRed = "\x1b[31m";
+constexpr std::string_view kPlain = "\x1b[0m";
+constexpr int kGap = 2;
+constexpr int kBarWidthOffTerminal = 30;
+constexpr int kSmallestBar = 10;
+constexpr int kWidestBar = 50;
+
+struct Cell {
+  std::string text;
+  bool loss = false;
+};
+
+Cell money(const ComputedFigure& figure, bool signed_ = false) {
+  if (!figure.computable()) return {};
+  std::string text = fixedNumber(figure.value(), 0);
+  if (signed_ && text.front() != '-' && text != "0") text.insert(0, "+");
+  return {text, text.front() == '-'};
+}
+
+Cell perMile(const ComputedFigure& figure) {
+  return figure.computable() ? Cell{fixedNumber(figure.value(), 3), figure.value() < 0} : Cell{};
+}
+
+Cell percent(const ComputedFigure& figure) {
+  return figure.computable() ? Cell{fixedNumber(figure.value(), 1) + "%", figure.value() < 0} : Cell{};
+}
+
+// Characters on the screen: every code point of the text takes one column
+// (truck numbers come from code page 437, whose characters all do).
+int columnsOf(std::string_view utf8) {
+  return static_cast<int>(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+struct Column {
+  std::string heading;
+  bool left = false;
+  int priority = 0;  // the higher, the sooner it is left out for want of room
+  std::vector<Cell> cells;
+  int width = 0;
+};
+
+Column column(std::string heading, int priority, const std::vector<FleetRow>& rows,
+              const std::function<Cell(const FleetRow&)>& cell) {
+  Column c{std::move(heading), false, priority, {}, 0};
+  for (const FleetRow& row : rows) c.cells.push_back(cell(row));
+  c.width = columnsOf(c.heading);
+  for (const Cell& each : c.cells) c.width = std::max(c.width, columnsOf(each.text));
+  return c;
+}
+
+std::string padded(const std::string& text, int width, bool left) {
+  const std::string pad(static_cast<std::size_t>(std::max(0, width - columnsOf(text))), ' ');
+  return left ? text + pad : pad + text;
+}
+
+class Painter {
+ public:
+  explicit Painter(bool colour) : colour_(colour) {}
+  std::string loss(const std::string& text, bool isLoss) const {
+    return colour_ && isLoss && !text.empty() ? std::string(kRed) + text + std::string(kPlain) : text;
+  }
+
+ private:
+  bool colour_;
+};
+
+// Net earnings drawn to scale: gains to the right of the axis, losses to its
+// left, the axis only when some truck loses money.
+class Bars {
+ public:
+  Bars(const std::vector<FleetRow>& rows, int width, bool utf8) : width_(width), utf8_(utf8) {
+    for (const FleetRow& row : rows) {
+      const ComputedFigure& net = row.truck.figures.netPreTaxEarnings;
+      if (!net.computable()) continue;
+      mostGain_ = std::max(mostGain_, static_cast<double>(net.value()));
+      mostLoss_ = std::max(mostLoss_, -static_cast<double>(net.value()));
+    }
+    if (mostLoss_ > 0) {
+      lossWidth_ = mostGain_ > 0 ? static_cast<int>(std::lround((width_ - 1) * mostLoss_ / (mostLoss_ + mostGain_)))
+                                 : width_ - 1;
+      gainWidth_ = width_ - 1 - lossWidth_;
+    } else {
+      gainWidth_ = width_;
+    }
+  }
+
+  // The bar and whether it is a loss.
+  std::pair<std::string, bool> bar(const ComputedFigure& net) const {
+    if (!net.computable() || width_ == 0) return {std::string(static_cast<std::size_t>(width_), ' '), false};
+    const double value = net.value();
+    std::string left(static_cast<std::size_t>(lossWidth_), ' ');
+    std::string right;
+    if (value < 0) {
+      const int cells = static_cast<int>(std::lround(-value / mostLoss_ * lossWidth_));
+      left = std::string(static_cast<std::size_t>(lossWidth_ - cells), ' ');
+      for (int i = 0; i < std::max(cells, 1); ++i) left += utf8_ ? "█" : "#";
+      if (cells == 0) left.erase(0, 1);
+    } else if (value > 0) {
+      right = gains(value / mostGain_ * gainWidth_);
+    }
+    const std::string axis = mostLoss_ > 0 ? (utf8_ ? "│" : "|") : "";
+    return {left + axis + right, value < 0};
+  }
+  bool hasAxis() const { return mostLoss_ > 0; }
+  int lossWidth() const { return lossWidth_; }
+
+ private:
+  // Whole blocks, then an eighth block for the rest (plain # in ASCII).
+  std::string gains(double cells) const {
+    std::string text;
+    if (!utf8_) return std::string(static_cast<std::size_t>(std::max(1L, std::lround(cells))), '#');
+    static constexpr std::array<std::string_view, 8> kEighths{"", "▏", "▎", "▍", "▌", "▋", "▊", "▉"};
+    const long eighths = std::max(1L, std::lround(cells * 8));
+    for (long i = 0; i < eighths / 8; ++i) text += "█";
+    text += kEighths[static_cast<std::size_t>(eighths % 8)];
+    return text;
+  }
+
+  int width_;
+  bool utf8_;
+  double mostGain_ = 0;
+  double mostLoss_ = 0;
+  int lossWidth_ = 0;
+  int gainWidth_ = 0;
+};
+
+int tableWidth(const std::vector<Column>& columns) {
+  int width = 0;
+  for (const Column& c : columns) width += c.width;
+  return width + kGap * static_cast<int>(columns.size() - 1);
+}
+
+std::string totalsLines(const FleetTotals& fleet, const ComputedFigure& totalChange, bool withChange,
+                        const Painter& paint) {
+  std::vector<std::pair<std::string, Cell>> lines{
+      {"Total revenue", money(fleet.totalRevenue)},
+      {"Total expenses", money(fleet.totalExpenses)},
+      {"Net pre-tax earnings", money(fleet.netPreTaxEarnings)},
+      {"Fleet cost per mile", perMile(fleet.costPerMile)},
+  };
+  if (withChange) lines.emplace_back("Change in net", money(totalChange, true));
+  const std::vector<const ComputedFigure*> figures{&fleet.totalRevenue, &fleet.totalExpenses, &fleet.netPreTaxEarnings,
+                                                   &fleet.costPerMile, &totalChange};
+  int width = 0;
+  for (const auto& [label, cell] : lines) width = std::max(width, columnsOf(cell.text));
+  std::string text = std::to_string(fleet.trucks) + (fleet.trucks == 1 ? " truck\n" : " trucks\n");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto& [label, cell] = lines[i];
+    const std::string value = figures[i]->computable() ? padded(cell.text, width, false)
+                                                       : "not computable: " + figures[i]->reason();
+    text += padded(label, 22, true) + paint.loss(value, cell.loss) + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string fleetTable(const std::vector<FleetRow>& rows, const FleetTotals& fleet, const ComputedFigure& totalChange,
+                       const FleetTableOptions& options) {
+  const Painter paint(options.terminal.colour);
+  const bool withChange = !options.replacements.empty();
+  bool anyMarked = false;
+
+  std::vector<Column> columns;
+  columns.push_back(column("Truck", 0, rows, [&](const FleetRow& row) {
+    anyMarked = anyMarked || row.truck.stored.markedForDeletion;
+    return Cell{numberForDisplay(row.truck.stored.record.truckNumber) + (row.truck.stored.markedForDeletion ? " *" : "")};
+  }));
+  columns.back().left = true;
+  columns.push_back(column("Net", 0, rows, [](const FleetRow& row) { return money(row.truck.figures.netPreTaxEarnings); }));
+  if (withChange)
+    columns.push_back(column("Change", 1, rows, [](const FleetRow& row) { return money(row.netChange, true); }));
+  columns.push_back(column("Break-even", 2, rows,
+                           [](const FleetRow& row) { return perMile(row.truck.figures.breakEvenPayPerLoadedMile); }));
+  if (options.target)
+    columns.push_back(column("For " + fixedNumber(*options.target, 0), 3, rows,
+                             [](const FleetRow& row) { return perMile(row.truck.figures.rateForTargetNet); }));
+  columns.push_back(column("Cost/mile", 4, rows, [](const FleetRow& row) { return perMile(row.truck.figures.averageCostPerMile); }));
+  columns.push_back(column("Margin", 5, rows, [](const FleetRow& row) { return percent(row.truck.figures.marginPercent); }));
+  columns.push_back(column("Revenue", 6, rows, [](const FleetRow& row) { return money(row.truck.figures.totalRevenue); }));
+  columns.push_back(column("Expenses", 7, rows, [](const FleetRow& row) { return money(row.truck.figures.totalExpenses); }));
+  columns.push_back(column("Miles/year", 8, rows, [](const FleetRow& row) { return money(row.truck.figures.annualMiles); }));
+
+  // Fitted to the terminal: the columns least needed go first, before the
+  // bar, which keeps room for at least its smallest width.
+  // The last column stays free: a line that fills the width makes some
+  // terminals wrap before the line end.
+  const int room = options.terminal.width > 0 ? options.terminal.width - 1 : 0;
+  const int roomForColumns = room - kGap - kSmallestBar;
+  while (room > 0 && tableWidth(columns) > roomForColumns && columns.size() > 2) {
+    const auto least = std::max_element(columns.begin(), columns.end(),
+                                        [](const Column& a, const Column& b) { return a.priority < b.priority; });
+    if (least->priority == 0) break;
+    columns.erase(least);
+  }
+  int barWidth = kBarWidthOffTerminal;
+  if (room > 0) barWidth = std::min(kWidestBar, room - tableWidth(columns) - kGap);
+  if (barWidth < kSmallestBar) barWidth = 0;
+  const Bars bars(rows, barWidth, options.terminal.utf8);
+
+  std::string text;
+  if (withChange) {
+    text += "With";
+    for (std::size_t i = 0; i < options.replacements.size(); ++i)
+      text += (i == 0 ? " " : ", ") + options.replacements[i];
+    text += " (nothing is saved)\n\n";
+  }
+  std::string heading;
+  for (std::size_t c = 0; c < columns.size(); ++c)
+    heading += (c == 0 ? "" : std::string(kGap, ' ')) + padded(columns[c].heading, columns[c].width, columns[c].left);
+  if (barWidth > 0) {
+    // Over the gains when there is room, else as far right as it fits.
+    const std::string title = barWidth >= 12 ? "Net earnings" : "Net";
+    const int at = std::min(bars.hasAxis() ? bars.lossWidth() : 0, barWidth - static_cast<int>(title.size()));
+    heading += std::string(static_cast<std::size_t>(kGap + std::max(0, at)), ' ') + title;
+  }
+  while (!heading.empty() && heading.back() == ' ') heading.pop_back();
+  text += heading + "\n";
+
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    std::string line;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      const Cell& cell = columns[c].cells[r];
+      line += (c == 0 ? "" : std::string(kGap, ' ')) + paint.loss(padded(cell.text, columns[c].width, columns[c].left), cell.loss);
+    }
+    if (barWidth > 0) {
+      const auto [bar, loss] = bars.bar(rows[r].truck.figures.netPreTaxEarnings);
+      line += std::string(kGap, ' ') + paint.loss(bar, loss);
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    text += line + "\n";
+  }
+  if (anyMarked) text += "* marked for deletion\n";
+  text += "\n" + totalsLines(fleet, totalChange, withChange, paint);
+  return text;
+}
+
+}  // namespace lodewise::command

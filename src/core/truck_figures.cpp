@@ -1,0 +1,131 @@
+#include "core/truck_figures.h"
+
+#include <cmath>
+
+#include "core/error.h"
+
+namespace lodewise {
+
+namespace {
+
+// Worked out as computeAnalysis works: in extended precision, rounded to
+// single precision once, when the figure is stored.
+using Wide = long double;
+
+constexpr Wide kWeeksPerYear = 52;
+constexpr Wide kPercent = 100;
+
+const std::string kTooLarge = "too large";
+
+// The smallest magnitude that rounds to infinity in single precision.
+const Wide kFloatOverflow = std::ldexp(Wide{1}, 128) - std::ldexp(Wide{1}, 103);
+
+ComputedFigure stored(Wide value) {
+  if (std::isnan(value)) return ComputedFigure::notComputable("not a number");
+  if (std::fabs(value) >= kFloatOverflow) return ComputedFigure::notComputable(kTooLarge);
+  return ComputedFigure::of(static_cast<float>(value));
+}
+
+// numerator / denominator x scale, or the reason why not: either operand's
+// own reason first, then `zeroReason` for a zero denominator.
+ComputedFigure ratio(const ComputedFigure& numerator, const ComputedFigure& denominator,
+                     const std::string& zeroReason, Wide scale = 1) {
+  if (!numerator.computable()) return numerator;
+  if (!denominator.computable()) return denominator;
+  if (denominator.value() == 0) return ComputedFigure::notComputable(zeroReason);
+  return stored(Wide{numerator.value()} / denominator.value() * scale);
+}
+
+bool allFinite(const TruckRecord& record) {
+  for (const TruckFigure field : kTruckFigures) {
+    if (!std::isfinite(record.*field)) return false;
+  }
+  return true;
+}
+
+// Why computeAnalysis refused the record, in the user's terms.
+std::string whyNotComputable(const TruckRecord& record) {
+  if (!allFinite(record)) return "a stored figure is not a number";
+  if (record.fuelMileage == 0) return "fuel mileage is 0";
+  if (record.milesPerWeek == 0) return "miles per week is 0";
+  return kTooLarge;
+}
+
+}  // namespace
+
+TruckFigures computeTruckFigures(const TruckRecord& record, std::optional<float> targetNet) {
+  TruckFigures f;
+  f.truckNumber = record.truckNumber;
+  f.annualMiles = stored(Wide{record.milesPerWeek} * kWeeksPerYear);
+  f.annualLoadedMiles = stored(Wide{record.loadedMilesPerWeek} * kWeeksPerYear);
+
+  std::optional<AnalysisTotals> totals;
+  try {
+    TruckRecord work = record;
+    totals = computeAnalysis(work);
+  } catch (const ProgramError&) {
+    // Division by zero or overflow: the analysis has no figures at all.
+  }
+  auto total = [&](float AnalysisTotals::*member) {
+    return totals ? ComputedFigure::of((*totals).*member) : ComputedFigure::notComputable(whyNotComputable(record));
+  };
+  f.totalVariableExpenses = total(&AnalysisTotals::totalVariableExpenses);
+  f.totalFixedExpenses = total(&AnalysisTotals::totalFixedExpenses);
+  f.totalExpenses = total(&AnalysisTotals::totalExpenses);
+  f.totalRevenue = total(&AnalysisTotals::totalRevenue);
+  f.loadedRevenue = total(&AnalysisTotals::loadedRevenue);
+  f.netPreTaxEarnings = total(&AnalysisTotals::netPreTaxEarnings);
+  f.averageCostPerMonth = total(&AnalysisTotals::averageCostPerMonth);
+  f.averageCostPerMile = total(&AnalysisTotals::averageCostPerMile);
+  f.annualFuelCost = total(&AnalysisTotals::annualFuelCost);
+
+  const std::string noMiles = "no miles";
+  f.variableCostPerMile = ratio(f.totalVariableExpenses, f.annualMiles, noMiles);
+  f.fixedCostPerMile = ratio(f.totalFixedExpenses, f.annualMiles, noMiles);
+  f.fuelCostPerMile = ratio(f.annualFuelCost, f.annualMiles, noMiles);
+  f.revenuePerMile = ratio(f.totalRevenue, f.annualMiles, noMiles);
+  f.profitPerMile = ratio(f.netPreTaxEarnings, f.annualMiles, noMiles);
+  f.marginPercent = ratio(f.netPreTaxEarnings, f.totalRevenue, "no revenue", kPercent);
+
+  // What the loaded miles must bring in: the expenses (and the target) less
+  // what the other revenue already covers.
+  auto payPerLoadedMile = [&](Wide target) {
+    if (!totals) return f.totalExpenses;
+    if (!f.annualLoadedMiles.computable()) return f.annualLoadedMiles;
+    if (f.annualLoadedMiles.value() == 0) return ComputedFigure::notComputable("no loaded miles");
+    const Wide needed = Wide{totals->totalExpenses} + target - (Wide{totals->totalRevenue} - totals->loadedRevenue);
+    return stored(needed / f.annualLoadedMiles.value());
+  };
+  f.breakEvenPayPerLoadedMile = payPerLoadedMile(0);
+  if (!targetNet) {
+    f.rateForTargetNet = ComputedFigure::notComputable("no target net");
+  } else if (!std::isfinite(*targetNet)) {
+    f.rateForTargetNet = ComputedFigure::notComputable("the target net is not a number");
+  } else {
+    f.rateForTargetNet = payPerLoadedMile(*targetNet);
+  }
+  return f;
+}
+
+FleetTotals computeFleetTotals(const std::vector<TruckFigures>& trucks) {
+  FleetTotals fleet;
+  fleet.trucks = static_cast<int>(trucks.size());
+
+  // A sum over every truck, or the first truck that keeps it from being one.
+  auto sum = [&](ComputedFigure TruckFigures::*member) {
+    Wide total = 0;
+    for (const TruckFigures& truck : trucks) {
+      const ComputedFigure& figure = truck.*member;
+      if (!figure.computable()) return ComputedFigure::notComputable("truck " + truck.truckNumber + ": " + figure.reason());
+      total += figure.value();
+    }
+    return stored(total);
+  };
+  fleet.totalRevenue = sum(&TruckFigures::totalRevenue);
+  fleet.totalExpenses = sum(&TruckFigures::totalExpenses);
+  fleet.netPreTaxEarnings = sum(&TruckFigures::netPreTaxEarnings);
+  fleet.costPerMile = ratio(fleet.totalExpenses, sum(&TruckFigures::annualMiles), "no miles");
+  return fleet;
+}
+
+}  // namespace lodewise

@@ -1,0 +1,57 @@
+#pragma once
+// The commands' one way to the data files of a folder: read every stored
+// truck with its deletion mark, and add trucks. Whatever lies under it must
+// give these guarantees:
+// - readTrucks is a consistent picture of the file: every record whole, as
+//   it stood after some completed save, never part of a record being
+//   written, even while the full-screen program saves in the same folder.
+//   It writes nothing and creates no file.
+// - addTrucks adds all the trucks or none, in one durable step: when it
+//   returns they are on the disk; after a crash at any moment the file holds
+//   the old trucks or the old and all the new ones. It is refused
+//   (FolderInUse), changing nothing, while the full-screen program or
+//   another writer uses the folder; while it holds the folder, no other
+//   copy of lodewise can start in it.
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/truck_record.h"
+#include "store/file_system.h"
+
+namespace lodewise::command {
+
+struct StoredTruck {
+  int recordNumber = 0;  // from 1, in the order the trucks were added
+  TruckRecord record;
+  bool markedForDeletion = false;
+};
+
+// The folder is held by a running copy of lodewise.
+class FolderInUse : public std::runtime_error {
+ public:
+  FolderInUse();
+};
+
+class StoredFleet {
+ public:
+  explicit StoredFleet(std::string folder) : folder_(std::move(folder)) {}
+  // Over files of the caller's (an in-memory folder, say), which must outlive it.
+  explicit StoredFleet(FileSystem& files) : files_(&files) {}
+
+  // Every truck in record order; none when there is no truck file.
+  std::vector<StoredTruck> readTrucks() const;
+
+  // With the folder held: `choose` sees the stored trucks and gives the
+  // records to add (none: nothing is written). What it raises passes up,
+  // with nothing written.
+  void addTrucks(const std::function<std::vector<TruckRecord>(const std::vector<StoredTruck>&)>& choose) const;
+
+ private:
+  std::string folder_;
+  FileSystem* files_ = nullptr;
+};
+
+}  // namespace lodewise::command

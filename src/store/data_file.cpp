@@ -1,0 +1,139 @@
+#include "store/data_file.h"
+
+#include <limits>
+
+#include "core/error.h"
+
+namespace lodewise {
+
+void raiseFileProblem(int number, std::string_view name, std::string words, SourcePlace where) {
+  ProgramError error(number, where);
+  error.withReason(std::move(words));
+  error.withSubject(std::string{name});
+  throw error;
+}
+
+namespace {
+
+// The data lock for as long as this lives.
+class DataLockHeld {
+ public:
+  DataLockHeld(File& file, DataLock kind) : file_(file) { file_.lockData(kind); }
+  ~DataLockHeld() {
+    bestEffort([&] { file_.unlockData(); });
+  }
+  DataLockHeld(const DataLockHeld&) = delete;
+  DataLockHeld& operator=(const DataLockHeld&) = delete;
+
+ private:
+  File& file_;
+};
+
+}  // namespace
+
+DataFile::DataFile(FileSystem& files, std::string name, Access access) : files_(files), name_(std::move(name)) {
+  aboutFile(name_, [&] {
+    realName_ = files_.resolve(name_);
+    file_ = access == Access::readOnly ? files_.open(realName_, OpenMode::readOnly) : openRecordFile(files_, realName_);
+  });
+}
+
+File& DataFile::file() {
+  if (!file_) raiseError(err::badFileNameOrNumber);
+  return *file_;
+}
+
+bool DataFile::lockForRun() {
+  return aboutFile(name_, [&] { return file().lockForRun(); });
+}
+
+bool DataFile::recover() {
+  return aboutFile(name_, [&] {
+    if (!files_.exists(journalNameFor(realName_))) return false;
+    if (!file().writable())
+      raiseFileProblem(err::permissionDenied, name_,
+                       "a save cut short cannot be undone: the file is write-protected");
+    return rollBackJournal(files_, file(), realName_);
+  });
+}
+
+bool DataFile::unfinishedSave() {
+  if (!journalLeft_) return false;
+  // Perhaps the disk takes the old bytes back now.
+  bestEffort([&] {
+    rollBackJournal(files_, file(), realName_);
+    journalLeft_ = false;
+  });
+  return journalLeft_;
+}
+
+std::uint64_t DataFile::size() {
+  return aboutFile(name_, [&] {
+    if (unfinishedSave()) {
+      if (const auto before = readBeforeJournal(files_, file(), realName_, 0, 0)) return before->size;
+    }
+    return file().size();
+  });
+}
+
+std::string DataFile::readAt(std::uint64_t offset, std::size_t length) {
+  return aboutFile(name_, [&] {
+    if (unfinishedSave()) {
+      if (auto before = readBeforeJournal(files_, file(), realName_, offset, length)) return std::move(before->bytes);
+    }
+    return file().readAt(offset, length);
+  });
+}
+
+std::string DataFile::readConsistently() {
+  return aboutFile(name_, [&] {
+    DataLockHeld lock(file(), DataLock::shared);
+    // As long as the file was before that save, which may have cut it shorter.
+    if (auto before = readBeforeJournal(files_, file(), realName_, 0, std::numeric_limits<std::size_t>::max()))
+      return std::move(before->bytes);
+    std::string bytes;
+    readInPieces(file(), [&](std::string_view piece) {
+      bytes += piece;
+      return true;
+    });
+    return bytes;
+  });
+}
+
+void DataFile::requireSaveable() {
+  aboutFile(name_, [&] {
+    File& open = file();
+    const FileStatus mine = open.status();
+    const auto now = files_.statusOf(name_);
+    if (mine.links == 0 || !now || !now->sameFileAs(mine))
+      raiseFileProblem(err::pathFileAccessError, name_, "removed or replaced while open");
+    if (!open.writable()) raiseFileProblem(err::permissionDenied, name_, "write-protected");
+  });
+}
+
+void DataFile::change(const FileChange& change) {
+  requireSaveable();
+  aboutFile(name_, [&] {
+    // A save that could not be rolled back must be undone first: its
+    // journal is the only record of what the file held.
+    if (journalLeft_) {
+      rollBackJournal(files_, file(), realName_);
+      journalLeft_ = false;
+    }
+    DataLockHeld lock(file(), DataLock::exclusive);
+    try {
+      changeUnderJournal(files_, file(), realName_, change);
+    } catch (const ProgramError&) {
+      bool left = true;
+      bestEffort([&] { left = files_.exists(journalNameFor(realName_)); });
+      journalLeft_ = left;
+      throw;
+    }
+  });
+}
+
+void DataFile::write(std::uint64_t offset, std::string_view bytes) { change(overwriteWith(offset, bytes, size())); }
+
+void DataFile::adopt(std::unique_ptr<File> replacement) { file_ = std::move(replacement); }
+
+}  // namespace lodewise

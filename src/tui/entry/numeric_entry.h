@@ -1,0 +1,25 @@
+#pragma once
+// Asking for one figure: prompt, answer, clean-up, range test (beep and ask
+// again), and the accepted value printed at its place on the form.
+
+#include <string>
+#include <string_view>
+
+#include "core/figure_table.h"
+#include "core/number_text.h"  // cleanNumberText, the clean-up of every answer
+#include "tui/session.h"
+
+namespace lodewise {
+
+struct AskOptions {
+  int blanks = 0;              // blanks that clear the prompt line first
+  bool showBeforeTest = false; // print the value before the range test
+  bool f9GivesUp = false;      // F9 (Escape 9 too) ends the prompt without a value
+};
+
+// Returns true once an acceptable value is stored in the record and shown;
+// false when F9 gave the prompt up (only with f9GivesUp), the field keeping
+// the value it had.
+bool askFigure(Session& session, TruckRecord& record, const FigureEntry& figure, AskOptions options);
+
+}  // namespace lodewise

@@ -1,0 +1,12 @@
+#pragma once
+// The end of the program: offers to purge the trucks marked for deletion,
+// clears the screen and ends the run with status 0 (ProgramExit). A purge
+// that fails says so and waits for a key; its marks stay for the next exit.
+
+#include "tui/session.h"
+
+namespace lodewise {
+
+[[noreturn]] void exitProgram(Session& session);
+
+}  // namespace lodewise

@@ -1,0 +1,80 @@
+#include "tui/program/program.h"
+
+#include "tui/screens/colour_options.h"
+#include "store/deletion_list.h"
+#include "tui/program/purge.h"
+#include "tui/screens/main_menu.h"
+#include "core/error.h"
+#include "tui/session.h"
+#include "tui/program/dispatch.h"
+
+namespace lodewise {
+
+namespace {
+constexpr std::string_view kMainModule = "LODEWISE";
+
+// A truck file too large to be indexed was refused when the files were
+// taken (RunFiles), before anything was touched.
+void startUp(Session& session) {
+  // What a crash cut short is finished or undone before anything is read.
+  const bool truckSaveUndone = session.truckFile.dataFile().recover();
+  session.colourFile.dataFile().recover();
+  finishInterruptedMark(session.files);
+  finishInterruptedPurge(session, truckSaveUndone);
+  removeColourWorkFiles(session);
+  // Whole-file writes of earlier versions, cut short, left these beside
+  // the files; nothing makes them any more.
+  const std::string& trucks = session.truckFile.dataFile().realName();
+  removeWorkFilesOf(session.files, {trucks, session.colourFile.dataFile().realName(), std::string{kTruckFileName},
+                                    std::string{kColourFileName}, std::string{kDeletionListName},
+                                    purgeWorkFileFor(trucks)});
+
+  session.readColourScheme();
+  session.recordCount = session.truckFile.countTruckRecords();
+  if (session.recordCount != 0)
+    session.index.loadTruckIndex(session.truckFile, session.recordCount, session.work);
+}
+
+RunOutcome fatal(Console& console, ProgramError& error) {
+  error.claimFor(kMainModule);
+  console.reportFatalError(error, error.module());
+  return RunOutcome{1, fatalErrorReport(error, error.module())};
+}
+}  // namespace
+
+std::string refusalOf(const RunFiles& run) {
+  if (run.claim != RunFiles::Claim::inUse) return {};
+  // Two copies on one folder or one data file would append to the same
+  // files and each purge the other's records: the second one goes without
+  // touching them.
+  return std::string{kFilesInUseMessage};
+}
+
+RunOutcome runProgram(Console& console, RunFiles& run, PrinterDevice& printer) {
+  if (run.claim == RunFiles::Claim::inUse) return RunOutcome{kFolderInUseStatus, refusalOf(run)};
+  try {
+    if (run.claim == RunFiles::Claim::failed) {
+      console.setTextMode();
+      ProgramError failure = run.failure.value_or(ProgramError(err::deviceIoError));
+      return fatal(console, failure);
+    }
+    return inModule(kMainModule, [&]() -> RunOutcome {
+      console.setTextMode();
+      Session session(console, run, printer);
+      startUp(session);
+      drawMainMenu(session);
+      runMainMenu(session, [&](const std::string& choice) { dispatchChoice(session, choice); });
+    });
+  } catch (const ProgramExit& exit) {
+    return RunOutcome{exit.status, ""};
+  } catch (ProgramError& error) {
+    return fatal(console, error);
+  }
+}
+
+RunOutcome runProgram(Console& console, FileSystem& files, PrinterDevice& printer) {
+  RunFiles run = RunFiles::take(files);
+  return runProgram(console, run, printer);
+}
+
+}  // namespace lodewise

@@ -1,0 +1,468 @@
+#include "tui/screens/colour_options.h"
+
+#include <algorithm>
+#include <array>
+
+#include "tui/answer/answer_editor.h"
+#include "core/error.h"
+#include "tui/console/keys.h"
+#include "core/number_text.h"
+
+namespace lodewise {
+
+namespace {
+
+constexpr std::string_view kModule = "CONFIG";
+
+constexpr RefusedColourMessage kRefusedForeground{"You entered a non valid code", 2, 26, 30};
+constexpr RefusedColourMessage kRefusedBackground{
+    "You entered a non valid code background can only be a,u,n,y,r,m,w,t.", 2, 6, 68};
+
+constexpr std::array<ColourOption, 10> kOptions{{
+    {'1', 5, "1.Change foreground", &ColourScheme::foreground, 15, &kRefusedForeground},
+    {'2', 6, "2.Change background", &ColourScheme::background, 7, &kRefusedBackground},
+    {'3', 7, "3.Selection bar foreground", &ColourScheme::selectionBarForeground, 15, &kRefusedForeground},
+    {'4', 8, "4.Selection bar background", &ColourScheme::selectionBarBackground, 7, &kRefusedBackground},
+    {'5', 9, "5.Option bar foreground", &ColourScheme::optionBarForeground, 15, &kRefusedForeground},
+    {'6', 10, "6.Option bar background", &ColourScheme::optionBarBackground, 7, &kRefusedBackground},
+    {'7', 11, "7.Letter highlight foreground", &ColourScheme::letterHighlightForeground, 15,
+     &kRefusedForeground},
+    {'8', 12, "8.Letter highlight background", &ColourScheme::letterHighlightBackground, 7,
+     &kRefusedBackground},
+    {'9', 13, "9.Answer field foreground", &ColourScheme::answerFieldForeground, 15, &kRefusedForeground},
+    {'0', 14, "0.Answer field background", &ColourScheme::answerFieldBackground, 7, &kRefusedBackground},
+}};
+
+struct ColourCode {
+  std::string_view code;  // upper case, as typed answers are compared
+  int number;
+  std::string_view name;
+  // The code's letters as they are highlighted over the name, and where.
+  std::string_view highlight;
+  int row;
+  int column;
+};
+
+// The sixteen codes in the order they are compared. "Light blue" has its B
+// highlighted in capitals although the name is written with a small one.
+constexpr std::array<ColourCode, 16> kCodes{{
+    {"A", 0, "Black", "a", 17, 12},
+    {"U", 1, "Blue", "u", 17, 18},
+    {"N", 2, "Green", "n", 17, 25},
+    {"Y", 3, "Cyan", "y", 17, 28},
+    {"R", 4, "Red", "R", 17, 32},
+    {"M", 5, "Magenta", "M", 17, 36},
+    {"W", 6, "Brown", "w", 17, 47},
+    {"T", 7, "White", "t", 17, 53},
+    {"G", 8, "Grey", "G", 17, 56},
+    {"B", 9, "Light blue", "B", 17, 67},
+    {"IG", 10, "Light green", "ig", 19, 8},
+    {"HT", 11, "Light cyan", "ht", 19, 22},
+    {"ED", 12, "Light red", "ed", 19, 37},
+    {"TA", 13, "Light magenta", "ta", 19, 51},
+    {"LL", 14, "Yellow", "ll", 19, 56},
+    {"TE", 15, "Bright white", "te", 19, 71},
+}};
+
+constexpr int kOptionColumn = 25;
+constexpr int kFrameRows = 21;
+constexpr int kInnerWidth = 77;  // a frame line is 79 characters
+constexpr int kKeyLineRow = 22;
+constexpr std::string_view kTitleLine =
+    "║                           Color Options Screen                              ║";
+constexpr std::string_view kNamesLine =
+    "║        Black Blue Green Cyan Red Magenta Brown White Grey Light blue        ║";
+constexpr std::string_view kLightNamesLine =
+    "║     Light green Light cyan Light red Light magenta Yellow Bright white      ║";
+constexpr std::string_view kKeyLine =
+    "                 F9 to exit with no save   F10 to exit and save                ";
+
+constexpr int kPromptRow = 2;
+constexpr int kPromptColumn = 7;
+constexpr int kPromptBlanks = 72;  // the prompt and the answer field
+constexpr std::string_view kColourPrompt = "Enter the highlighted letter of the color you prefer:";
+
+// count.dat says how many colour prompts the visit has opened, from 1; the
+// Enter that finds it at this value no longer opens one.
+constexpr int kChangeLimit = 11;
+constexpr int kLimitColumn = 2;
+constexpr std::string_view kLimitMessage =
+    "You have made 11 color changes you will now exit to main menu Press F9 or F10";
+constexpr int kLimitToneHertz = 100;
+constexpr int kLimitToneTicks = 18;
+
+// Messages about files that could not be written: inside the frame on row 2.
+constexpr int kProblemColumn = 3;
+constexpr int kProblemWidth = 76;
+
+// The keys that leave the screen; Escape 9 and Escape 0 are these keys here,
+// while Escape and another digit selects that option.
+const ActionKeys kLeavingKeys{keys::f9, keys::f10};
+
+std::string repeated(std::string_view piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+std::string frameLine(int row) {
+  switch (row) {
+    case 1: return "╔" + repeated("═", kInnerWidth) + "╗";
+    case 3: return std::string{kTitleLine};
+    case 4: return "╟" + repeated("─", kInnerWidth) + "╢";
+    case 17: return std::string{kNamesLine};
+    case 19: return std::string{kLightNamesLine};
+    case 21: return "╚" + repeated("═", kInnerWidth) + "╝";
+    default: return "║" + std::string(kInnerWidth, ' ') + "║";
+  }
+}
+
+// While a message waits for a key the cursor is hidden: it would stand
+// after the message as if an answer were asked for.
+void hideCursorAt(Session& session, int row, int column) { session.console.moveCursor(row, column, 0); }
+
+void showOption(Session& session, const ColourOption& option) {
+  session.writeAt(option.row, kOptionColumn, option.text);
+}
+
+// The ten option texts in screen order, the selected one in the
+// selection-bar colours. The normal colours are left in effect whichever
+// option is selected, so that what is written next without setting colours
+// (the limit message) is in them, also when option 0, drawn last, is the
+// selected one.
+void showOptionTexts(Session& session, std::size_t selected) {
+  for (std::size_t i = 0; i < kOptions.size(); ++i) {
+    if (i == selected) {
+      session.useSelectionBarColours();
+    } else {
+      session.useNormalColours();
+    }
+    showOption(session, kOptions[i]);
+  }
+  session.useNormalColours();
+}
+
+// The whole screen in the colours stored in config.dat, option 1 selected.
+void drawColourScreen(Session& session) {
+  session.readColourScheme();
+  session.console.setColours(0, 0);
+  session.console.clearTextWindow();
+  session.useNormalColours();
+  for (int row = 1; row <= kFrameRows; ++row) session.writeAt(row, 1, frameLine(row), true);
+  session.useOptionBarColours();
+  session.writeAt(kKeyLineRow, 1, kKeyLine);
+  showOptionTexts(session, 0);
+  session.useLetterHighlightColours();
+  for (const ColourCode& colour : kCodes) session.writeAt(colour.row, colour.column, colour.highlight);
+  // The selection bar is put on option 1 last, so what follows starts in its colours.
+  session.useSelectionBarColours();
+  showOption(session, kOptions[0]);
+}
+
+// A file that could not be written, named with the error, on row 2 until a key.
+void showFileProblem(Session& session, std::string_view what, const ProgramError& error) {
+  // The file is named once: by `what` when it names it, by the error otherwise.
+  const bool named = !error.subject().empty() && what.starts_with(error.subject());
+  std::string text = std::string{what} + ": " + (named ? error.reason() : error.message());
+  // The words for the key give way to the cause when both do not fit.
+  constexpr std::string_view kPressAnyKey = ". Press any key";
+  if (text.size() + kPressAnyKey.size() <= static_cast<std::size_t>(kProblemWidth)) text += kPressAnyKey;
+  if (text.size() > static_cast<std::size_t>(kProblemWidth)) text.resize(kProblemWidth);
+  session.console.beep();
+  session.useOptionBarColours();
+  session.writeAt(kPromptRow, kProblemColumn, text);
+  hideCursorAt(session, kPromptRow, kProblemColumn);
+  session.console.nextKey();
+  session.useNormalColours();
+  session.blanksAt(kPromptRow, 2, kInnerWidth);
+}
+
+void writeChangeCount(FileSystem& files, int count) {
+  writeWholeFile(files, kChangeCountFileName, formatFileNumber(static_cast<float>(count)) + "\r\n");
+}
+
+// The count in count.dat, or nothing when it cannot be read. Only its first
+// number is read, however long the file is.
+std::optional<int> readChangeCount(FileSystem& files) {
+  try {
+    FileNumberReader reader(piecesOf(files.open(kChangeCountFileName, OpenMode::readOnly)));
+    return static_cast<int>(std::clamp(roundToWhole(reader.readFileNumber()), -32768.0, 32767.0));
+  } catch (const ProgramError&) {
+    return std::nullopt;
+  }
+}
+
+int currentChangeCount(Session& session, const ColourVisit& visit) {
+  if (visit.countFileCurrent) {
+    if (const auto count = readChangeCount(session.files)) return *count;
+  }
+  return visit.changeCount;
+}
+
+void storeChangeCount(Session& session, ColourVisit& visit, int count) {
+  visit.changeCount = count;
+  if (!visit.countFileCurrent) return;
+  try {
+    writeChangeCount(session.files, count);
+  } catch (const ProgramError& error) {
+    visit.countFileCurrent = false;
+    showFileProblem(session, "count.dat could not be written", error);
+  }
+}
+
+// The backup, and a count.dat that says 1: the main menu wrote it, but if
+// that failed a stale one from an earlier visit could be there.
+void beginVisit(Session& session, ColourVisit& visit) {
+  DataFile& config = session.colourFile.dataFile();
+  try {
+    visit.startRecord = config.readAt(0, ColourScheme::kSize);
+    visit.startSize = config.size();
+  } catch (const ProgramError&) {
+    visit.startRecord.reset();
+  }
+  try {
+    aboutFile(kColourBackupFileName, [&] { copyFile(session.files, config.file(), kColourBackupFileName); });
+    visit.backupMade = true;
+  } catch (const ProgramError& error) {
+    showFileProblem(session, "CONFIG.BAK could not be made", error);
+  }
+  if (readChangeCount(session.files) != 1) storeChangeCount(session, visit, 1);
+}
+
+void refuseColour(Session& session, const RefusedColourMessage& message) {
+  session.useNormalColours();
+  session.writeAt(message.row, message.column, message.text);
+  hideCursorAt(session, message.row, message.column);
+  session.console.nextKey();
+  session.blanksAt(message.row, message.column, message.blanks);
+}
+
+enum class EnterOutcome { changed, unchanged, limitReached };
+
+EnterOutcome changeColour(Session& session, ColourVisit& visit, const ColourOption& option) {
+  const int count = currentChangeCount(session, visit);
+  if (count >= kChangeLimit) {
+    // In whatever colours the screen was last drawn with.
+    session.writeAt(kPromptRow, kLimitColumn, kLimitMessage);
+    hideCursorAt(session, kPromptRow, kLimitColumn);
+    session.console.playTone(kLimitToneHertz, kLimitToneTicks);
+    return EnterOutcome::limitReached;
+  }
+  storeChangeCount(session, visit, count + 1);
+
+  const int number = colourCodeToNumber(askColourLetter(session));
+  if (number > option.limit) {
+    refuseColour(session, *option.refused);
+    return EnterOutcome::unchanged;
+  }
+  ColourScheme changed = session.scheme;
+  changed.*option.entry = static_cast<std::int16_t>(number);
+  try {
+    session.colourFile.writeColourScheme(changed);
+  } catch (const ProgramError& error) {
+    // The write leaves config.dat as it was; the screen stays as it is.
+    showFileProblem(session, "The color could not be saved", error);
+    session.readColourScheme();
+    return EnterOutcome::unchanged;
+  }
+  drawColourScreen(session);
+  return EnterOutcome::changed;
+}
+
+// A work file that cannot be removed is harmless: the next start removes it.
+void removeWorkFiles(FileSystem& files) {
+  removeIfThere(files, kColourBackupFileName);
+  removeIfThere(files, kChangeCountFileName);
+  // A whole-file write cut short leaves its own work file.
+  removeWorkFilesOf(files, {std::string{kColourBackupFileName}, std::string{kChangeCountFileName}});
+}
+
+// Where the content of `source` (of `sourceSize` bytes) and the file differ:
+// the first differing byte and the end of the last difference, compared
+// piece by piece; nothing when they are the same.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> differingRange(
+    const ByteSource& source, std::uint64_t sourceSize,
+    DataFile& file) {
+  const std::uint64_t fileSize = file.size();
+  std::optional<std::uint64_t> first;
+  std::uint64_t last = 0;
+  const std::uint64_t common = std::min(sourceSize, fileSize);
+  forEachPiece(common, [&](std::uint64_t at, std::size_t count) {
+    const std::string want = source(at, count);
+    const std::string have = file.readAt(at, count);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i < want.size() && i < have.size() && want[i] == have[i]) continue;
+      if (!first) first = at + i;
+      last = at + i + 1;
+    }
+  });
+  if (sourceSize != fileSize) {
+    if (!first) first = common;
+    last = std::max(last, sourceSize);
+  }
+  if (!first) return std::nullopt;
+  return std::make_pair(*first, last);
+}
+
+// Makes config.dat hold the content of `source`, writing only the bytes that
+// differ, in place under its journal: nothing is written when nothing was
+// changed, so it also works where nothing may be written.
+void restoreContent(DataFile& config, const ByteSource& source,
+                    std::uint64_t sourceSize) {
+  const auto range = differingRange(source, sourceSize, config);
+  if (!range) return;
+  FileChange change;
+  change.offset = range->first;
+  change.length = std::min(range->second, sourceSize) - range->first;
+  change.newBytes = [&](std::uint64_t at, std::size_t count) { return source(range->first + at, count); };
+  change.newSize = sourceSize;
+  config.change(change);
+}
+
+void putBackStartColours(Session& session, const ColourVisit& visit) {
+  DataFile& config = session.colourFile.dataFile();
+  if (visit.backupMade) {
+    try {
+      const auto backup = session.files.open(kColourBackupFileName, OpenMode::readOnly);
+      restoreContent(config, [&](std::uint64_t at, std::size_t count) { return backup->readAt(at, count); },
+                     backup->size());
+      return;
+    } catch (const ProgramError&) {
+      // What the visit began with is still known.
+    }
+  }
+  if (!visit.startRecord) raiseFileProblem(err::fileNotFound, kColourBackupFileName, "not made");
+  // Only the record is ever changed, and the length when the file was
+  // shorter than a record; what stands after the record is the file's own.
+  const std::string& record = *visit.startRecord;
+  if (config.size() == visit.startSize && config.readAt(0, record.size()) == record) return;
+  FileChange change = overwriteWith(0, record, visit.startSize);
+  change.newSize = visit.startSize;
+  config.change(change);
+}
+
+// F9: config.dat as the visit found it. The screen is left whatever
+// happens; a restore that fails is told on the way out, and config.dat then
+// keeps the colours chosen so far.
+void leaveRestoring(Session& session, const ColourVisit& visit) {
+  try {
+    putBackStartColours(session, visit);
+  } catch (const ProgramError& error) {
+    showFileProblem(session, "config.dat could not be put back", error);
+  }
+  session.readColourScheme();
+  removeWorkFiles(session.files);
+}
+
+// F10. Every accepted change is already stored, so a write that fails here
+// loses nothing: it is reported and the screen is left all the same.
+void leaveKeeping(Session& session) {
+  const ColourScheme scheme = session.scheme;
+  try {
+    session.colourFile.writeColourScheme(scheme);
+  } catch (const ProgramError& error) {
+    showFileProblem(session, "config.dat could not be saved", error);
+  }
+  session.readColourScheme();
+  removeWorkFiles(session.files);
+}
+
+std::optional<std::size_t> optionOfKey(char key) {
+  for (std::size_t i = 0; i < kOptions.size(); ++i)
+    if (kOptions[i].key == key) return i;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::span<const ColourOption> colourOptions() { return kOptions; }
+
+void resetColourChangeCount(Session& session) {
+  inModule(kModule, [&] {
+    try {
+      writeChangeCount(session.files, 1);
+    } catch (const ProgramError&) {
+      // The screen finds count.dat not saying 1 when it opens, tries again
+      // and reports the error there.
+    }
+  });
+}
+
+void showColourOptions(Session& session) {
+  inModule(kModule, [&] {
+    try {
+      drawColourScreen(session);
+      ColourVisit visit;
+      beginVisit(session, visit);
+      runColourOptions(session, visit);
+    } catch (const ProgramError&) {
+      // The fatal report follows and shows the files as they are; the next
+      // start removes the work files.
+      throw;
+    } catch (...) {
+      // The run ends from outside (a signal, the terminal gone): config.dat
+      // holds what was saved, and the visit's work files go with it.
+      removeWorkFiles(session.files);
+      throw;
+    }
+  });
+}
+
+void removeColourWorkFiles(Session& session) {
+  inModule(kModule, [&] { removeWorkFiles(session.files); });
+}
+
+void runColourOptions(Session& session, ColourVisit& visit) {
+  std::size_t selected = 0;
+  bool limitReached = false;
+  for (;;) {
+    const std::string key =
+        limitReached ? session.console.nextKey(kLeavingKeys) : session.console.pollKey(kLeavingKeys);
+    if (key == keys::f10) {
+      leaveKeeping(session);
+      return;
+    }
+    if (key == keys::f9) {
+      leaveRestoring(session, visit);
+      return;
+    }
+    if (limitReached) continue;
+
+    std::optional<std::size_t> chosen;
+    if (key.size() == 1) chosen = optionOfKey(key[0]);
+    if (key == keys::down) chosen = (selected + 1) % kOptions.size();
+    if (key == keys::up) chosen = (selected + kOptions.size() - 1) % kOptions.size();
+    if (key == keys::enter) {
+      switch (changeColour(session, visit, kOptions[selected])) {
+        case EnterOutcome::changed: selected = 0; break;
+        case EnterOutcome::unchanged: showOptionTexts(session, selected); break;
+        case EnterOutcome::limitReached: limitReached = true; break;
+      }
+    }
+    if (chosen) {
+      selected = *chosen;
+      showOptionTexts(session, selected);
+    }
+  }
+}
+
+std::string askColourLetter(Session& session) {
+  session.readColourScheme();
+  session.useOptionBarColours();
+  session.writeAt(kPromptRow, kPromptColumn, kColourPrompt);
+  const std::string answer = editAnswer(session);
+  session.useNormalColours();
+  session.blanksAt(kPromptRow, kPromptColumn, kPromptBlanks);
+  return answer.substr(0, 2);
+}
+
+int colourCodeToNumber(std::string_view code) {
+  std::string upper{code.substr(0, 2)};
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (const ColourCode& colour : kCodes)
+    if (colour.code == upper) return colour.number;
+  return kUnknownColour;
+}
+
+}  // namespace lodewise

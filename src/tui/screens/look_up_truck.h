@@ -1,0 +1,33 @@
+#pragma once
+// Main-menu choice 2: find a stored truck by its number, show its figures
+// and analysis, and act on it with the function keys: F6 change a figure,
+// F7 print, F8 save and look up another, F9 leave without saving, F10 save
+// and leave.
+
+#include <string>
+#include <string_view>
+
+#include "tui/session.h"
+
+namespace lodewise {
+
+inline constexpr std::string_view kLookUpPrompt = "Enter a truck number or F10 to quit:";
+inline constexpr std::string_view kTruckNotFound = "┤Truck not found enter another number├";
+inline constexpr std::string_view kPressF6 = "Press F6 to change a field";
+
+// The look-up prompt on the empty form, until F10 there or F9/F10 on a
+// truck's screen. The found record is read into the session's work area.
+void lookUpTruck(Session& session);
+
+// One found truck, record `recordNumber` of the truck file, shown under the
+// number as typed. Returns after F8 (saved, empty form drawn), F9 or F10;
+// for the last two `lookUpAnswer` becomes the F10 answer, which ends the
+// look-up.
+void showTruck(Session& session, std::string& lookUpAnswer, TruckRecord& record, int recordNumber);
+
+// Writes the record back at its own record number and reopens the file.
+// A write that fails leaves the file as it was, shows a message that names
+// the error and gives false.
+bool saveTruckInPlace(Session& session, const TruckRecord& record, int recordNumber);
+
+}  // namespace lodewise

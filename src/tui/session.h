@@ -1,0 +1,64 @@
+#pragma once
+// The program-wide state of one run, owned by the main module and handed by
+// reference to every screen: the console, the files, the colour scheme, the
+// one truck record work area, the record count and the index.
+
+#include "tui/console/console.h"
+#include "store/colour_scheme.h"
+#include "store/file_system.h"
+#include "store/run_files.h"
+#include "store/truck_file.h"
+#include "store/truck_index.h"
+#include "core/truck_record.h"
+
+namespace lodewise {
+
+class PrinterDevice;
+
+struct Session {
+  // Opens the data files itself, without taking them for the run.
+  Session(Console& console_, FileSystem& files_, PrinterDevice& printer_)
+      : console(console_), files(files_), printer(printer_), truckFile(files_), colourFile(files_) {}
+  // Over the data files taken for the run.
+  Session(Console& console_, RunFiles& run, PrinterDevice& printer_)
+      : console(console_),
+        files(*run.files),
+        printer(printer_),
+        truckFile(std::move(run.trucks)),
+        colourFile(std::move(run.colours)) {}
+
+  Console& console;
+  FileSystem& files;
+  PrinterDevice& printer;
+  TruckFile truckFile;
+  ColourFile colourFile;
+  ColourScheme scheme;
+  TruckRecord work;
+  int recordCount = 0;
+  TruckIndex index;
+
+  void readColourScheme() { colourFile.readColourScheme(scheme); }
+  // Shorthands for the five colour pairs of the scheme.
+  void useNormalColours() { console.setColours(scheme.foreground, scheme.background); }
+  void useSelectionBarColours() {
+    console.setColours(scheme.selectionBarForeground, scheme.selectionBarBackground);
+  }
+  void useOptionBarColours() { console.setColours(scheme.optionBarForeground, scheme.optionBarBackground); }
+  void useLetterHighlightColours() {
+    console.setColours(scheme.letterHighlightForeground, scheme.letterHighlightBackground);
+  }
+  void useAnswerFieldColours() {
+    console.setColours(scheme.answerFieldForeground, scheme.answerFieldBackground);
+  }
+  // Text at a place: moveCursor then writeText (UTF-8 source text).
+  void writeAt(int row, int column, std::string_view utf8, bool endLine = false) {
+    console.moveCursor(row, column);
+    console.writeUtf8(utf8, endLine);
+  }
+  void blanksAt(int row, int column, int count, bool endLine = false) {
+    console.moveCursor(row, column);
+    console.writeText(std::string(static_cast<std::size_t>(count), ' '), endLine);
+  }
+};
+
+}  // namespace lodewise

@@ -1,0 +1,637 @@
+#include "tui/terminal/ncurses_terminal.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/cp437.h"
+#include "tui/console/key_decoder.h"
+#include "tui/console/screen.h"
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <ncursesw/curses.h>
+
+namespace lodewise {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Process-wide state that the signal handlers read. The flags are
+// sig_atomic_t; the saved modes, the reset bytes and the pipe are written
+// only while gActive is 0, when no handler uses them.
+
+volatile std::sig_atomic_t gActive = 0;          // the terminal is in the program's modes
+volatile std::sig_atomic_t gShutdownSignal = 0;  // SIGTERM/SIGHUP/SIGINT received
+volatile std::sig_atomic_t gResized = 0;         // SIGWINCH received
+int gWakeRead = -1;                              // self-pipe: a handler wakes poll()
+int gWakeWrite = -1;
+struct termios gSavedModes {};
+std::array<char, 512> gReset{};  // sgr0, cnorm, rmcup of this terminal
+std::size_t gResetLength = 0;
+
+constexpr std::array kShutdownSignals{SIGTERM, SIGHUP, SIGINT};
+constexpr std::array kCrashSignals{SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+std::array<struct sigaction, 65> gPrevious{};  // indexed by signal number
+std::terminate_handler gPreviousTerminate = nullptr;
+bool gInstance = false;
+
+// Only async-signal-safe calls: puts the terminal back into the modes it had
+// before the program started and undoes colours, cursor and alternate screen.
+void restoreTerminalNow() noexcept {
+  if (!gActive) return;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
+  std::size_t done = 0;
+  while (done < gResetLength) {
+    const ssize_t n = ::write(STDOUT_FILENO, gReset.data() + done, gResetLength - done);
+    if (n <= 0 && errno != EINTR) break;
+    if (n > 0) done += static_cast<std::size_t>(n);
+  }
+}
+
+void wake() noexcept {
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t n = ::write(gWakeWrite, &byte, 1);
+}
+
+void onShutdownSignal(int signal) {
+  const int savedErrno = errno;
+  if (gShutdownSignal != 0) {
+    // The first request has not been answered (the program is not waiting
+    // for a key): a second one ends the process now.
+    restoreTerminalNow();
+    ::_exit(128 + signal);
+  }
+  gShutdownSignal = signal;
+  wake();
+  errno = savedErrno;
+}
+
+void onResize(int) {
+  const int savedErrno = errno;
+  gResized = 1;
+  wake();
+  errno = savedErrno;
+}
+
+void onCrash(int signal, siginfo_t* info, void*) {
+  restoreTerminalNow();
+  gActive = 0;
+  ::sigaction(signal, &gPrevious[static_cast<std::size_t>(signal)], nullptr);
+  // A fault happens again on return and then reaches the previous handler
+  // (the default action, or a sanitizer) with its real details; a signal that
+  // was sent is sent again.
+  if (info == nullptr || info->si_code <= 0) ::raise(signal);
+}
+
+void onTerminate() {
+  restoreTerminalNow();
+  gActive = 0;
+  if (gPreviousTerminate != nullptr) gPreviousTerminate();
+  std::abort();
+}
+
+void onExit() { restoreTerminalNow(); }
+
+void installHandlers() {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  action.sa_handler = onShutdownSignal;
+  for (int s : kShutdownSignals) ::sigaction(s, &action, &gPrevious[static_cast<std::size_t>(s)]);
+  action.sa_handler = onResize;
+  ::sigaction(SIGWINCH, &action, &gPrevious[SIGWINCH]);
+
+  struct sigaction crash {};
+  sigemptyset(&crash.sa_mask);
+  crash.sa_flags = SA_SIGINFO;
+  crash.sa_sigaction = onCrash;
+  for (int s : kCrashSignals) ::sigaction(s, &crash, &gPrevious[static_cast<std::size_t>(s)]);
+
+  gPreviousTerminate = std::set_terminate(onTerminate);
+  static bool exitHookSet = false;
+  if (!exitHookSet) exitHookSet = std::atexit(onExit) == 0;
+}
+
+void removeHandlers() {
+  for (int s : kShutdownSignals) ::sigaction(s, &gPrevious[static_cast<std::size_t>(s)], nullptr);
+  ::sigaction(SIGWINCH, &gPrevious[SIGWINCH], nullptr);
+  for (int s : kCrashSignals) ::sigaction(s, &gPrevious[static_cast<std::size_t>(s)], nullptr);
+  std::set_terminate(gPreviousTerminate);
+}
+
+// Undoes installHandlers and closes the self-pipe.
+void releaseProcessState() {
+  removeHandlers();
+  ::close(gWakeRead);
+  ::close(gWakeWrite);
+  gWakeRead = gWakeWrite = -1;
+}
+
+// A string capability of the terminal, or nullptr when it has none.
+const char* stringCapability(const char* name) {
+  const char* text = ::tigetstr(name);
+  return text == nullptr || text == reinterpret_cast<const char*>(-1) ? nullptr : text;
+}
+
+void appendResetText(const char* text) {
+  if (text == nullptr) return;
+  const std::size_t length = std::strlen(text);
+  if (gResetLength + length > gReset.size()) return;
+  std::memcpy(gReset.data() + gResetLength, text, length);
+  gResetLength += length;
+}
+
+void appendReset(const char* capability) { appendResetText(stringCapability(capability)); }
+
+// The cursor styles of the terminal's own shape control (DECSCUSR, which
+// terminfo names Ss): the text-mode cursor blinks, as these do.
+constexpr int kBlinkingBlock = 1;
+constexpr int kBlinkingUnderline = 3;
+
+// What gives the terminal its own cursor style back: terminfo's Se, or
+// style 0 of the shape control.
+std::string cursorStyleReset(const char* control) {
+  if (const char* reset = stringCapability("Se")) return reset;
+  return ::tiparm(control, 0);
+}
+
+Millis now() {
+  return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+// The display's colour numbers run blue-green-red in their bits, the
+// terminal's red-green-blue.
+constexpr std::array<short, 8> kTerminalColour{COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
+                                               COLOR_CYAN,  COLOR_RED,     COLOR_MAGENTA,
+                                               COLOR_YELLOW, COLOR_WHITE};
+
+// Line-drawing stand-ins for terminals without a UTF-8 locale: the box
+// characters as the terminal's alternate character set, the rest as ASCII.
+const cchar_t* lineDrawing(char32_t c) {
+  switch (c) {
+    case U'─': case U'═': return WACS_HLINE;
+    case U'│': case U'║': return WACS_VLINE;
+    case U'┌': case U'╔': case U'╓': case U'╒': return WACS_ULCORNER;
+    case U'┐': case U'╗': case U'╖': case U'╕': return WACS_URCORNER;
+    case U'└': case U'╚': case U'╙': case U'╘': return WACS_LLCORNER;
+    case U'┘': case U'╝': case U'╜': case U'╛': return WACS_LRCORNER;
+    case U'├': case U'╠': case U'╟': case U'╞': return WACS_LTEE;
+    case U'┤': case U'╣': case U'╢': case U'╡': return WACS_RTEE;
+    case U'┬': case U'╦': case U'╤': case U'╥': return WACS_TTEE;
+    case U'┴': case U'╩': case U'╧': case U'╨': return WACS_BTEE;
+    case U'┼': case U'╬': case U'╪': case U'╫': return WACS_PLUS;
+    case U'█': case U'▄': case U'▀': case U'▌': case U'▐': case U'■': return WACS_BLOCK;
+    case U'░': case U'▒': case U'▓': return WACS_CKBOARD;
+    case U'°': return WACS_DEGREE;
+    case U'±': return WACS_PLMINUS;
+    case U'·': case U'∙': case U'•': return WACS_BULLET;
+    case U'≤': return WACS_LEQUAL;
+    case U'≥': return WACS_GEQUAL;
+    case U'π': return WACS_PI;
+    case U'£': return WACS_STERLING;
+    case U'↑': case U'▲': return WACS_UARROW;
+    case U'↓': case U'▼': return WACS_DARROW;
+    case U'←': case U'◄': return WACS_LARROW;
+    case U'→': case U'►': return WACS_RARROW;
+    default: return nullptr;
+  }
+}
+
+// How light a colour looks (0-150), for terminals without colour.
+int greyLevel(int colour) {
+  return ((colour & 4) ? 30 : 0) + ((colour & 2) ? 59 : 0) + ((colour & 1) ? 11 : 0) +
+         (colour >= 8 ? 50 : 0);
+}
+
+struct Style {
+  attr_t attributes = A_NORMAL;
+  short pair = 0;
+};
+
+}  // namespace
+
+struct NcursesTerminal::Impl {
+  SCREEN* terminal = nullptr;
+  bool utf8 = false;
+  bool colour = false;
+  bool brightColours = false;  // 16 colours of its own, not bold for 8-15
+  short nextPair = 1;
+  // Pair 0 is light grey on black (the display's 7 on 0) where the terminal
+  // cannot give the model's colours all pairs of their own; otherwise it is
+  // the terminal's default colours and 7 on 0 has a pair like any other.
+  bool pairZeroIsGreyOnBlack = true;
+  cchar_t blank{};  // a cleared cell: a blank, light grey on black
+  std::array<short, 16 * 8> pairs{};                  // 0: not yet allocated
+  std::array<std::optional<Style>, 256> styles{};     // per attribute byte
+
+  std::array<Cell, Screen::kRows * Screen::kColumns> frame{};  // last model presented
+  bool haveFrame = false;
+  int cursorRow = 1;
+  int cursorColumn = 1;
+  CursorShape shape{};
+  bool stdscrHoldsFrame = false;  // false after the notice or before the first frame
+  bool tooSmall = false;
+  int cursorMode = -1;  // the last curs_set value
+  // The terminal's own control of the cursor's shape (terminfo's Ss), where
+  // it has one, and the style last set with it (-1: the terminal's own).
+  // Without it the terminal's cursor is kept as the user has it.
+  const char* cursorStyleControl = nullptr;
+  std::string cursorStyleBack;
+  int cursorStyle = -1;
+
+  KeyDecoder decoder;
+
+  short pairFor(int foreground, int background) {
+    if (foreground == 7 && background == 0 && pairZeroIsGreyOnBlack) return 0;
+    short& pair = pairs[static_cast<std::size_t>(foreground * 8 + background)];
+    if (pair == 0 && nextPair < COLOR_PAIRS && nextPair < 0x7FFF) {
+      const auto fg = static_cast<short>(kTerminalColour[static_cast<std::size_t>(foreground & 7)] +
+                                         (foreground >= 8 ? 8 : 0));
+      init_pair(nextPair, fg, kTerminalColour[static_cast<std::size_t>(background)]);
+      pair = nextPair++;
+    }
+    return pair;
+  }
+
+  Style styleOf(std::uint8_t attribute) {
+    auto& cached = styles[attribute];
+    if (cached) return *cached;
+    const int fg = foregroundOf(attribute);
+    const int bg = backgroundOf(attribute);
+    Style style;
+    if (!colour) {
+      // As on a monochrome display: dark on light is reverse video.
+      if (greyLevel(bg) > greyLevel(fg)) style.attributes |= A_REVERSE;
+      if (fg >= 8) style.attributes |= A_BOLD;
+    } else if (brightColours) {
+      style.pair = pairFor(fg, bg);
+    } else {
+      // Eight colours only: the bright half is the dark half in bold.
+      style.pair = pairFor(fg & 7, bg);
+      if (fg >= 8) style.attributes |= A_BOLD;
+    }
+    if (blinks(attribute)) style.attributes |= A_BLINK;
+    cached = style;
+    return style;
+  }
+
+  void drawCell(int row, int column, const Cell& cell) {
+    const Style style = styleOf(cell.attribute);
+    const char32_t c = cp437::toUnicode(cell.character);
+    std::array<wchar_t, 2> text{L' ', L'\0'};
+    attr_t attributes = style.attributes;
+    cchar_t glyph;
+    if (utf8 || (c >= 0x20 && c < 0x7F)) {
+      text[0] = static_cast<wchar_t>(c);
+    } else if (const cchar_t* line = lineDrawing(c)) {
+      attr_t lineAttributes = 0;
+      short linePair = 0;
+      getcchar(line, text.data(), &lineAttributes, &linePair, nullptr);
+      attributes |= lineAttributes;  // keeps A_ALTCHARSET
+    } else {
+      text[0] = c == 0xA0 ? L' ' : L'?';
+    }
+    setcchar(&glyph, text.data(), attributes, style.pair, nullptr);
+    mvwadd_wch(stdscr, row - 1, column - 1, &glyph);
+  }
+
+  void setCursorMode(int mode) {
+    if (mode == cursorMode) return;
+    if (curs_set(mode) == ERR && mode == 2) curs_set(1);
+    cursorMode = mode;
+  }
+
+  // Sent straight to the terminal once ncurses has written the frame (its
+  // output is flushed at the end of each update), so it goes out in order.
+  void writeToTerminal(const char* text) {
+    std::size_t done = 0;
+    const std::size_t length = std::strlen(text);
+    while (done < length) {
+      const ssize_t n = ::write(STDOUT_FILENO, text + done, length - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      done += static_cast<std::size_t>(n);
+    }
+  }
+
+  void setCursorStyle(int style) {
+    if (style == cursorStyle) return;
+    writeToTerminal(::tiparm(cursorStyleControl, style));
+    cursorStyle = style;
+  }
+
+  void placeCursor() {
+    wmove(stdscr, cursorRow - 1, std::min(cursorColumn, Screen::kColumns) - 1);
+    // A cursor starting high in the cell is a block; the usual one, starting
+    // at line 6 or 7 of 8, is an underline: the answer field's. A terminal
+    // that can set the shape is told it; on one that cannot, the underline
+    // is its normal cursor and the block its very visible one.
+    const bool underline = shape.startLine >= 6;
+    const bool styled = cursorStyleControl != nullptr;
+    setCursorMode(!shape.visible ? 0 : underline || styled ? 1 : 2);
+  }
+
+  // After the frame is out: the shape of a visible cursor, on a terminal
+  // that can set it.
+  void styleCursor() {
+    if (cursorStyleControl == nullptr || !shape.visible || tooSmall) return;
+    setCursorStyle(shape.startLine >= 6 ? kBlinkingUnderline : kBlinkingBlock);
+  }
+
+  // Gives the terminal its own cursor style back.
+  void resetCursorStyle() {
+    if (cursorStyle == -1) return;
+    writeToTerminal(cursorStyleBack.c_str());
+    cursorStyle = -1;
+  }
+
+  void drawWholeFrame() {
+    for (int row = 1; row <= Screen::kRows; ++row)
+      for (int column = 1; column <= Screen::kColumns; ++column)
+        drawCell(row, column, frame[static_cast<std::size_t>((row - 1) * Screen::kColumns + column - 1)]);
+    stdscrHoldsFrame = true;
+  }
+
+  void show() {
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+
+  void drawNotice() {
+    wbkgrndset(stdscr, &blank);
+    werase(stdscr);
+    const std::string message = "lodewise needs a terminal of at least 80 x 25; this one is " +
+                                std::to_string(COLS) + " x " + std::to_string(LINES) +
+                                ". Make it larger to go on.";
+    // Wrapped at blanks to the width, each line centred, the block centred.
+    const std::size_t width = static_cast<std::size_t>(std::max(COLS - 2, 1));
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t start = 0;
+    while (start < message.size()) {
+      std::size_t end = message.find(' ', start);
+      if (end == std::string::npos) end = message.size();
+      const std::string word = message.substr(start, end - start);
+      if (!line.empty() && line.size() + 1 + word.size() > width) {
+        lines.push_back(line);
+        line.clear();
+      }
+      line += (line.empty() ? "" : " ") + word;
+      start = end + 1;
+    }
+    if (!line.empty()) lines.push_back(line);
+    const int top = std::max((LINES - static_cast<int>(lines.size())) / 2, 0);
+    for (std::size_t i = 0; i < lines.size() && top + static_cast<int>(i) < LINES; ++i) {
+      const int length = static_cast<int>(std::min(lines[i].size(), static_cast<std::size_t>(COLS)));
+      mvwaddnstr(stdscr, top + static_cast<int>(i), std::max((COLS - length) / 2, 0),
+                 lines[i].c_str(), length);
+    }
+    stdscrHoldsFrame = false;
+    setCursorMode(0);
+    show();
+  }
+
+  void resized() {
+    gResized = 0;
+    struct winsize size {};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+      resize_term(size.ws_row, size.ws_col);
+    clearok(curscr, TRUE);  // what the terminal shows after a resize is anyone's guess
+    tooSmall = LINES < Screen::kRows || COLS < Screen::kColumns;
+    if (tooSmall) {
+      drawNotice();
+    } else {
+      werase(stdscr);
+      stdscrHoldsFrame = false;
+      if (haveFrame) {
+        drawWholeFrame();
+        placeCursor();
+      }
+      show();
+      styleCursor();
+    }
+  }
+
+  void takeWakeUps() {
+    std::array<char, 64> bytes;
+    while (::read(gWakeRead, bytes.data(), bytes.size()) > 0) {
+    }
+    if (gResized) resized();
+  }
+
+  // Feeds the decoder whatever the terminal has sent, without waiting.
+  void readAvailable() {
+    std::array<char, 256> bytes;
+    for (int round = 0; round < 64; ++round) {
+      struct pollfd input {STDIN_FILENO, POLLIN, 0};
+      if (::poll(&input, 1, 0) <= 0) return;
+      const ssize_t n = ::read(STDIN_FILENO, bytes.data(), bytes.size());
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+      // End of input or an error: the terminal has gone (hung up).
+      if (n <= 0) throw TerminalShutdown{SIGHUP};
+      const Millis at = now();
+      for (ssize_t i = 0; i < n; ++i) decoder.feed(bytes[static_cast<std::size_t>(i)], at);
+    }
+  }
+};
+
+void NcursesTerminal::requireTerminal() {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
+    throw std::runtime_error("lodewise must be run in a terminal");
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0')
+    throw std::runtime_error("lodewise must be run in a terminal (TERM is not set)");
+}
+
+NcursesTerminal::NcursesTerminal() {
+  requireTerminal();
+  const char* term = std::getenv("TERM");
+  if (gInstance) throw std::logic_error("only one NcursesTerminal may exist at a time");
+
+  auto impl = std::make_unique<Impl>();
+  if (::tcgetattr(STDIN_FILENO, &gSavedModes) != 0)
+    throw std::runtime_error("lodewise must be run in a terminal");
+  int wakePipe[2];
+  if (::pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
+    throw std::runtime_error(std::string("cannot create a pipe: ") + std::strerror(errno));
+  gWakeRead = wakePipe[0];
+  gWakeWrite = wakePipe[1];
+  gShutdownSignal = 0;
+  gResized = 0;
+
+  // Our handlers go in first: ncurses then leaves SIGINT, SIGTERM and
+  // SIGWINCH alone, which it takes over only while they have their default.
+  installHandlers();
+  use_tioctl(TRUE);  // the size always from the terminal, not from LINES/COLUMNS
+  impl->terminal = newterm(nullptr, stdout, stdin);
+  if (impl->terminal == nullptr) {
+    releaseProcessState();
+    throw std::runtime_error(std::string("lodewise must be run in a terminal (TERM \"") + term +
+                             "\" is not one this system knows)");
+  }
+  set_term(impl->terminal);
+  const char* placeCursor = tigetstr("cup");
+  if (placeCursor == nullptr || placeCursor == reinterpret_cast<const char*>(-1)) {
+    endwin();
+    delscreen(impl->terminal);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
+    releaseProcessState();
+    throw std::runtime_error(std::string("lodewise must be run in a terminal (TERM \"") + term +
+                             "\" cannot place the cursor)");
+  }
+  gResetLength = 0;
+  appendReset("sgr0");
+  appendReset("cnorm");
+  impl->cursorStyleControl = stringCapability("Ss");
+  if (impl->cursorStyleControl != nullptr) {
+    // A crash or a signal puts the terminal's own cursor style back too.
+    impl->cursorStyleBack = cursorStyleReset(impl->cursorStyleControl);
+    appendResetText(impl->cursorStyleBack.c_str());
+  }
+  appendReset("rmcup");
+  gActive = 1;
+  gInstance = true;
+
+  // Raw bytes in, as they come: the key decoder does the rest.
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, FALSE);
+  meta(stdscr, TRUE);
+  typeahead(-1);  // never stop a redraw half-way to look at the keyboard
+  leaveok(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+
+  impl->utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+  if (has_colors() && start_color() == OK) {
+    impl->colour = true;
+    impl->brightColours = COLORS >= 16 && COLOR_PAIRS > 16 * 8;
+    // ncurses puts the terminal back to pair 0 at the end of every update,
+    // even one of a single typed character. With pair 0 the terminal's own
+    // colours that is op and sgr0 (14 bytes on an xterm); with pair 0 light
+    // grey on black, setting those two colours again comes on top (24). So
+    // pair 0 is left to the terminal wherever 7 on 0 can have a pair.
+    const int combinations = impl->brightColours ? 16 * 8 : 8 * 8;
+    if (COLOR_PAIRS > combinations && use_default_colors() == OK) {
+      impl->pairZeroIsGreyOnBlack = false;
+    } else {
+      assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    }
+  }
+  {
+    // The blank of a cleared screen (and of the notice) is light grey on black.
+    const Style style = impl->styleOf(0x07);
+    const wchar_t blankText[] = L" ";
+    setcchar(&impl->blank, blankText, style.attributes, style.pair, nullptr);
+    wbkgrndset(stdscr, &impl->blank);
+  }
+  impl->tooSmall = LINES < Screen::kRows || COLS < Screen::kColumns;
+  impl_ = std::move(impl);
+  if (impl_->tooSmall) {
+    impl_->drawNotice();
+  } else {
+    werase(stdscr);
+    impl_->setCursorMode(0);
+    impl_->show();
+  }
+}
+
+NcursesTerminal::~NcursesTerminal() {
+  if (!impl_) return;
+  endwin();
+  impl_->resetCursorStyle();
+  delscreen(impl_->terminal);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
+  gActive = 0;
+  releaseProcessState();
+  gInstance = false;
+}
+
+void NcursesTerminal::present(const Screen& screen) {
+  Impl& t = *impl_;
+  if (gResized) t.resized();
+  const bool drawAll = !t.stdscrHoldsFrame;
+  bool anything = drawAll;
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    for (int column = 1; column <= Screen::kColumns; ++column) {
+      const Cell& cell = screen.cell(row, column);
+      Cell& kept = t.frame[static_cast<std::size_t>((row - 1) * Screen::kColumns + column - 1)];
+      if (t.haveFrame && kept == cell) continue;
+      kept = cell;
+      if (!drawAll && !t.tooSmall) {
+        t.drawCell(row, column, cell);
+        anything = true;
+      }
+    }
+  }
+  t.haveFrame = true;
+  const bool cursorMoved = t.cursorRow != screen.rawCursorRow() ||
+                           t.cursorColumn != screen.rawCursorColumn() ||
+                           t.shape != screen.cursorShape();
+  t.cursorRow = screen.rawCursorRow();
+  t.cursorColumn = screen.rawCursorColumn();
+  t.shape = screen.cursorShape();
+  if (t.tooSmall) return;  // the notice stays until the terminal is big enough
+  if (drawAll) t.drawWholeFrame();
+  if (!anything && !cursorMoved) return;
+  t.placeCursor();
+  t.show();
+  t.styleCursor();
+}
+
+std::string NcursesTerminal::readKey(bool wait) {
+  Impl& t = *impl_;
+  for (;;) {
+    if (gShutdownSignal != 0) throw TerminalShutdown{gShutdownSignal};
+    t.takeWakeUps();
+    t.readAvailable();
+    if (auto key = t.decoder.next(now())) {
+      if (t.tooSmall) continue;
+      return *key;
+    }
+    if (!wait) return "";
+    // Nothing to do until a byte, a signal or a lone Escape's time-out.
+    int waitMs = -1;
+    if (const auto due = t.decoder.deadline())
+      waitMs = static_cast<int>(std::max<Millis::rep>((*due - now()).count(), 0));
+    std::array<struct pollfd, 2> watched{{{STDIN_FILENO, POLLIN, 0}, {gWakeRead, POLLIN, 0}}};
+    ::poll(watched.data(), watched.size(), waitMs);
+  }
+}
+
+void NcursesTerminal::discardTypedKeys() {
+  while (!readKey(false).empty()) {
+  }
+  // A lone Escape still within its time-out, or the first bytes of a key,
+  // would otherwise become a key once the rest arrives.
+  impl_->decoder = KeyDecoder{};
+}
+
+void NcursesTerminal::beep() { ::beep(); }
+
+// A terminal has no speaker to play a tone of a given pitch and length; the
+// one tone the program plays is a warning, so the terminal's bell stands in.
+void NcursesTerminal::playTone(int, int) { ::beep(); }
+
+}  // namespace lodewise

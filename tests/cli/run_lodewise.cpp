@@ -1,0 +1,108 @@
+#include "cli/run_lodewise.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace lodewise::testing {
+
+namespace {
+
+void setVariable(std::vector<std::string>& environment, const std::string& assignment) {
+  const std::string name = assignment.substr(0, assignment.find('=') + 1);
+  for (std::string& existing : environment) {
+    if (existing.starts_with(name)) {
+      existing = assignment;
+      return;
+    }
+  }
+  environment.push_back(assignment);
+}
+
+}  // namespace
+
+std::string lodewiseBinary() {
+  const char* binary = std::getenv("LODEWISE_BINARY");
+  if (binary == nullptr) throw std::runtime_error("LODEWISE_BINARY is not set");
+  return binary;
+}
+
+ProcessResult runLodewise(const std::vector<std::string>& arguments, const RunOptions& options) {
+  std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "HOME=/nonexistent", "LANG=C.UTF-8"};
+  if (const char* cups = std::getenv("CUPS_SERVER")) environment.push_back(std::string("CUPS_SERVER=") + cups);
+  for (const std::string& assignment : options.environment) setVariable(environment, assignment);
+
+  // A child that ends before reading all its input must not end the test.
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::string binary = lodewiseBinary();
+  std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& assignment : environment) envp.push_back(assignment.data());
+  envp.push_back(nullptr);
+
+  int in[2], out[2], err[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+    throw std::runtime_error("pipe failed");
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) ::_exit(126);
+    ::execve(binary.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+
+  // Standard input is written as the child reads it, and both outputs are
+  // read meanwhile, so no pipe fills up and stops either side.
+  ProcessResult result;
+  std::string_view pending = options.input;
+  int inFd = in[1];
+  if (pending.empty()) {
+    ::close(inFd);
+    inFd = -1;
+  }
+  int outFd = out[0], errFd = err[0];
+  while (outFd >= 0 || errFd >= 0) {
+    pollfd fds[3] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}, {inFd, POLLOUT, 0}};
+    if (::poll(fds, 3, -1) < 0) continue;
+    char buffer[65536];
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n <= 0) {
+        ::close(fds[i].fd);
+        (i == 0 ? outFd : errFd) = -1;
+      } else {
+        (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+    if (inFd >= 0 && fds[2].revents != 0) {
+      const ssize_t n = ::write(inFd, pending.data(), pending.size());
+      if (n > 0) pending.remove_prefix(static_cast<std::size_t>(n));
+      if (n <= 0 || pending.empty()) {
+        ::close(inFd);
+        inFd = -1;
+      }
+    }
+  }
+  if (inFd >= 0) ::close(inFd);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+}  // namespace lodewise::testing
