@@ -17,10 +17,10 @@ constexpr std::string_view kMainModule = "LODEWISE";
 // taken (RunFiles), before anything was touched.
 void startUp(Session& session) {
   // What a crash cut short is finished or undone before anything is read.
-  const bool truckSaveUndone = session.truckFile.dataFile().recover();
+  finishInterruptedPurge(session);
+  session.truckFile.dataFile().recover();
   session.colourFile.dataFile().recover();
   finishInterruptedMark(session.files);
-  finishInterruptedPurge(session, truckSaveUndone);
   removeColourWorkFiles(session);
   // Whole-file writes of earlier versions, cut short, left these beside
   // the files; nothing makes them any more.

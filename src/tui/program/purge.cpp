@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "store/deletion_list.h"
+#include "store/journal.h"
 #include "core/error.h"
 
 namespace lodewise {
@@ -190,11 +191,16 @@ PurgeResult purgeMarkedRecords(Session& session) {
   });
 }
 
-void finishInterruptedPurge(Session& session, bool undone) {
+void finishInterruptedPurge(Session& session) {
   inModule(kModule, [&] {
     FileSystem& files = session.files;
-    const std::string work = purgeWorkFileFor(session.truckFile.dataFile().realName());
+    const std::string& trucks = session.truckFile.dataFile().realName();
+    const std::string work = purgeWorkFileFor(trucks);
     const bool workLeft = files.exists(work);
+    // A purge in place that its journal will undo. The marks come back
+    // before the rollback takes the journal away: a crash in between would
+    // leave nothing to tell that the old records are back.
+    const bool undone = files.exists(journalNameFor(trucks));
     if (files.exists(kSetAsideListName)) {
       if (workLeft || undone) {
         // The new content never took the file's place: the marks still name

@@ -45,11 +45,10 @@ struct PurgeResult {
 // content is in place the purge has happened, and later failures are not raised.
 PurgeResult purgeMarkedRecords(Session& session);
 
-// At start-up, after the truck file's own journal was dealt with (`undone`:
-// a save in place was rolled back): a purge that a crash cut short is
-// finished or undone, decided by the work files it left. The marks set
-// aside come back to del.dat unless the new content was in place; the work
-// file goes.
-void finishInterruptedPurge(Session& session, bool undone);
+// At start-up, before the truck file's own journal is rolled back: a purge
+// that a crash cut short is finished or undone, decided by the work files
+// it left and by that journal. The marks set aside come back to del.dat
+// unless the new content was in place; the work file goes.
+void finishInterruptedPurge(Session& session);
 
 }  // namespace lodewise
