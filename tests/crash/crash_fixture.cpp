@@ -53,6 +53,11 @@ std::vector<CrashPath> crashPaths() {
       path.files["trucknum.dat"] = truckFileOf(numbers);
       path.toSavingKey = "4<Enter>P12";
       paths.push_back({std::move(path), {}, {}});
+    } else if (path.name == "ColourF9") {
+      // Each accepted colour changes one byte; putting two back changes two.
+      path.name = "ColourF9AfterTwoChanges";
+      path.toSavingKey += "1<Enter>y<Enter>";
+      paths.push_back({std::move(path), {}, {}});
     } else if (path.name == "NewTruckF10") {
       standard = path.files;
     }

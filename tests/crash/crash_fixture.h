@@ -37,8 +37,8 @@ inline void PrintTo(const CrashPath& crash, std::ostream* out) { *out << crash.p
 
 // Every saving path of the fault tests, the purge of a file with a second
 // name (made in place under its journal), a mark of a record with a
-// two-digit number added to marks already there, and imports of one and of
-// several trucks.
+// two-digit number added to marks already there, F9 putting back two
+// colours, and imports of one and of several trucks.
 std::vector<CrashPath> crashPaths();
 CrashPath crashPathNamed(std::string_view name);
 
