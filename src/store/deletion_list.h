@@ -16,11 +16,11 @@ namespace lodewise {
 
 inline constexpr std::string_view kDeletionListName = "del.dat";
 
-// Adds record number n as one line. The line is there whole or not at all:
-// it goes in one write that is synced to the disk, under the list's journal
-// (a new list is made whole beside it and renamed into place), and a write
-// that fails is cut back off (a del.dat made for it is taken away again)
-// before the error is raised.
+// Adds record number n as one line. The line is there whole or not at all,
+// also across a power cut: a new list is made beside and renamed into
+// place; a line added to a list goes in one synced write under the list's
+// journal. A write that fails is cut back off (a del.dat made for it is
+// taken away again) before the error is raised.
 void appendDeletionMark(FileSystem& files, int recordNumber);
 // At start-up: a mark that a crash cut short is taken off again, from the
 // journal it left, so that no part of a line is read as a mark.
