@@ -56,13 +56,13 @@ int runReport(CommandContext& context) {
   std::vector<std::pair<TruckRecord, AnalysisTotals>> reports;
   reports.reserve(invocation.operands.size());
   for (const std::string& number : invocation.operands) {
-    TruckRecord record = findStoredTruck(trucks, number).record;
+    TruckRecord record = findTruckNumbered(trucks, number).record;
     AnalysisTotals totals;
     try {
       totals = computeAnalysis(record);
     } catch (const ProgramError&) {
       const TruckFigures figures = computeTruckFigures(record);
-      throw CommandError("truck '" + number + "' cannot be worked out: " + figures.totalExpenses.reason());
+      throw CommandError("truck '" + number + "' cannot be worked out: " + figures.incomplete);
     }
     reports.emplace_back(record, totals);
   }

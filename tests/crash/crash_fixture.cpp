@@ -130,7 +130,7 @@ DataState startedOn(MemoryFileSystem& files, const std::string& secondName) {
 std::optional<std::string> trucksAsReadBy(MemoryFileSystem& files) {
   try {
     std::string bytes;
-    for (const command::StoredTruck& truck : command::StoredFleet(files).readTrucks()) bytes += truck.record.encode();
+    for (const StoredTruck& truck : StoredFleet(files).readTrucks()) bytes += truck.record.encode();
     return bytes;
   } catch (const std::exception& failure) {
     ADD_FAILURE() << "the trucks cannot be read: " << failure.what();
@@ -175,7 +175,7 @@ SweptSave sweepSave(const CrashPath& path) {
   if (path.imported.empty()) {
     program->press(path.path.savingKey);
   } else {
-    command::StoredFleet(files).addTrucks([&](const std::vector<command::StoredTruck>&) { return path.imported; });
+    StoredFleet(files).addTrucks([&](const std::vector<StoredTruck>&) { return path.imported; });
   }
   files.watchChanges({});
   save.changes = files.changesMade();
