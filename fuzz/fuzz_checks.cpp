@@ -672,7 +672,7 @@ void checkDeletionList(std::string_view input) {
 }
 
 std::span<const NamedCheck> allChecks() {
-  static constexpr std::array<NamedCheck, 8> kChecks{{
+  static constexpr std::array<NamedCheck, 9> kChecks{{
       {"number_text", checkNumberText},
       {"key_decoder", checkKeyDecoder},
       {"truck_file", checkTruckFile},
@@ -681,6 +681,7 @@ std::span<const NamedCheck> allChecks() {
       {"deletion_list", checkDeletionList},
       {"csv_reader", checkCsvReader},
       {"command_line", checkCommandLine},
+      {"journal", checkJournal},
   }};
   return kChecks;
 }

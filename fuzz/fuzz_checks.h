@@ -67,6 +67,22 @@ void checkCsvReader(std::string_view input);
 // in the plainest way are read to the same.
 void checkCommandLine(std::string_view input);
 
+// The input as trucknum.dat-journal beside a trucknum.dat of byte 0 % 64
+// records (each of distinct bytes). Byte 1 says how the journal is made:
+// without kSealJournal the rest of the input is the journal as it stands;
+// with it the rest gives the old size, the offset and the saved length (8
+// bytes each, little-endian) and then the saved bytes, which the check seals
+// in the journal's own layout (its magic, the inode of trucknum.dat, or of
+// another file with kOfAnotherFile, and its checksum), so that the fuzzer
+// reaches the rollback itself. A reader that may not write and the start's
+// rollback never take the file past what a truck file can be, and either
+// give it as the journal says it was before the save or leave it as it is;
+// a journal as a save of the file writes one is rolled back.
+void checkJournal(std::string_view input);
+inline constexpr int kMostJournalRecords = 64;
+inline constexpr unsigned kSealJournal = 0x01;
+inline constexpr unsigned kOfAnotherFile = 0x02;
+
 struct NamedCheck {
   std::string_view target;  // the fuzz target and its corpus folder
   void (*check)(std::string_view input);

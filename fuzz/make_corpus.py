@@ -138,7 +138,7 @@ for name, (records, cut, text) in {
 
 # ---- csv_reader: byte 0 the size of the pieces, byte 1 the limit on a
 # record (fuzz_checks.h), then a file given to import
-EXPORT = (CORPUS.parent.parent / "tests" / "command" / "golden" / "export.csv").read_bytes()
+EXPORT = (CORPUS.parent.parent / "tests" / "cli" / "golden" / "export.csv").read_bytes()
 for name, (piece, limit, text) in {
     "export-whole": (63, 255, EXPORT),
     "export-in-bytes": (0, 255, EXPORT),
@@ -173,3 +173,44 @@ for name, words in {
     "list-interface": ["--list-interface", "fleet", "extra"],
 }.items():
     write("command_line", name, b"\0".join(w.encode() for w in words))
+
+# ---- journal: byte 0 the records of trucknum.dat, byte 1 how the journal is
+# made (1: sealed by the check, 2: of another file), then the journal itself
+# or, sealed, its old size, offset and saved length and the saved bytes.
+SEAL, ANOTHER = 0x01, 0x02
+TRUCK_FILE_INODE = 1  # the first file of the check's folder
+MOST_RECORDS = 32767
+
+
+def fnv1a(data):
+    value = 14695981039346656037
+    for b in data:
+        value = ((value ^ b) * 1099511628211) % (1 << 64)
+    return value
+
+
+def journal(inode, old_size, offset, saved, length=None):
+    head = b"LODEWISE JRNL 1\n" + struct.pack("<QQQQ", inode, old_size, offset,
+                                             len(saved) if length is None else length)
+    body = head + saved
+    return body + struct.pack("<Q", fnv1a(body))
+
+
+def claim(old_size, offset, saved, length=None):
+    return struct.pack("<QQQ", old_size, offset, len(saved) if length is None else length) + saved
+
+
+for name, (records, how, rest) in {
+    "rewrite-of-record-2": (3, SEAL, claim(354, 118, b"O" * 118)),
+    "append-cut-back": (4, SEAL, claim(354, 354, b"")),
+    "purge-in-place": (2, SEAL, claim(354, 118, b"P" * 236)),
+    "of-another-file": (3, SEAL | ANOTHER, claim(354, 118, b"O" * 118)),
+    "old-size-at-the-limit": (1, SEAL, claim(MOST_RECORDS * 118 + 117, 118, b"")),
+    "length-that-disagrees": (3, SEAL, claim(354, 0, b"short", length=10)),
+    "empty": (3, 0, b""),
+    "magic-only": (3, 0, b"LODEWISE JRNL 1\n"),
+    "whole": (3, 0, journal(TRUCK_FILE_INODE, 354, 0, b"W" * 118)),
+    "cut-short": (3, 0, journal(TRUCK_FILE_INODE, 354, 0, b"W" * 118)[:-1]),
+    "checksum-wrong": (3, 0, journal(TRUCK_FILE_INODE, 354, 0, b"W" * 118)[:-8] + b"\0" * 8),
+}.items():
+    write("journal", name, bytes([records, how]) + rest)

@@ -27,13 +27,14 @@ class Fleet {
  public:
   Fleet(FileSystem& files, TruckFile file) : files_(files), file_(std::move(file)) {}
 
-  // At start-up, before anything is read: a save in place that a crash cut
-  // short is rolled back (true when one was).
+  // At start-up, before anything is read: a purge that a crash cut short is
+  // finished or undone, while the journal of one made in place still tells
+  // of it (see finishInterruptedPurge). What another user put under the
+  // purge's names is given back, to be told of.
+  std::vector<ProgramError> finishPurge() { return finishInterruptedPurge(files_, file_); }
+  // Then a save in place that a crash cut short is rolled back (true when
+  // one was).
   bool recoverSave() { return file_.dataFile().recover(); }
-  // Then a purge that a crash cut short is finished or undone (`saveUndone`:
-  // what recoverSave gave); see finishInterruptedPurge. What another user
-  // put under the purge's names is given back, to be told of.
-  std::vector<ProgramError> finishPurge(bool saveUndone) { return finishInterruptedPurge(files_, file_, saveUndone); }
   // Then the records are counted and indexed.
   void load();
 

@@ -70,14 +70,26 @@ const StoredTruck* findStoredTruck(const std::vector<StoredTruck>& trucks, std::
   return nullptr;
 }
 
-StoredFleet::StoredFleet(std::string folder, Notice notice) : folder_(std::move(folder)), notice_(std::move(notice)) {
-  if (!notice_) notice_ = [](std::string_view message) { std::cerr << "lodewise: " << message << '\n'; };
+namespace {
+
+StoredFleet::Notice toStandardError(StoredFleet::Notice notice) {
+  if (notice) return notice;
+  return [](std::string_view message) { std::cerr << "lodewise: " << message << '\n'; };
 }
+
+}  // namespace
+
+StoredFleet::StoredFleet(std::string folder, Notice notice)
+    : folder_(std::move(folder)), notice_(toStandardError(std::move(notice))) {}
+
+StoredFleet::StoredFleet(FileSystem& files, Notice notice)
+    : notice_(toStandardError(std::move(notice))), files_(&files) {}
 
 FolderInUse::FolderInUse() : std::runtime_error(std::string{kFilesInUseMessage}) {}
 
 std::vector<StoredTruck> StoredFleet::readTrucks() const {
-  PosixFileSystem files(folder_);
+  PosixFileSystem folder(folder_);
+  FileSystem& files = files_ ? *files_ : folder;
   if (!files.exists(kTruckFileName)) return {};
   return withFileNamed("read trucknum.dat", [&] {
     TruckFile trucks(std::make_unique<DataFile>(files, std::string{kTruckFileName}, DataFile::Access::readOnly));
@@ -91,7 +103,8 @@ void StoredFleet::addTrucks(
 }
 
 void StoredFleet::changeTrucks(const std::function<TruckChanges(const std::vector<StoredTruck>&)>& choose) const {
-  PosixFileSystem files(folder_);
+  PosixFileSystem folder(folder_);
+  FileSystem& files = files_ ? *files_ : folder;
   // The locks the full-screen program takes: on the folder and on the truck
   // file itself, whatever names reach it. Held, no copy runs on these files,
   // and none starts until the trucks are in.

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/truck_record.h"
+#include "store/file_system.h"
 
 namespace lodewise {
 
@@ -57,6 +58,8 @@ class StoredFleet {
   // Without a notice, each message goes to standard error as it stands,
   // after "lodewise: ".
   explicit StoredFleet(std::string folder, Notice notice = {});
+  // Over files of the caller's (an in-memory folder, say), which must outlive it.
+  explicit StoredFleet(FileSystem& files, Notice notice = {});
 
   // Every truck in record order; none when there is no truck file. A
   // journal or del.dat that is not believed is told and left out: the file
@@ -76,6 +79,7 @@ class StoredFleet {
  private:
   std::string folder_;
   Notice notice_;
+  FileSystem* files_ = nullptr;
 };
 
 }  // namespace lodewise

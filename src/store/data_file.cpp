@@ -69,6 +69,10 @@ bool DataFile::recover() {
   });
 }
 
+bool DataFile::saveToUndo() {
+  return aboutFile(name_, [&] { return journalToRollBack(files_, file(), realName_, limits_); });
+}
+
 void DataFile::noteRefusal(const std::optional<ProgramError>& refusal) {
   if (!refusal) return;
   const std::string text = refusal->message();

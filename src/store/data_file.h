@@ -65,6 +65,9 @@ class DataFile {
   // not be written and has such a save left raises: it cannot be put right.
   // A refused journal is left as it is (see takeRefusals).
   bool recover();
+  // Whether recover() has a save that a crash cut short to undo (or what
+  // is left of one to remove); a refused journal is not one.
+  bool saveToUndo();
 
   std::uint64_t size();
   std::string readAt(std::uint64_t offset, std::size_t length);

@@ -1,6 +1,7 @@
 #include "store/memory_file_system.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "core/error.h"
 
@@ -8,51 +9,49 @@ namespace lodewise {
 
 namespace {
 
-// A file's identity is its content buffer: renames keep it, a new file
-// under the name has another one.
-FileStatus statusOfBuffer(const std::string* bytes, std::uint64_t links) {
-  FileStatus status;
-  status.inode = reinterpret_cast<std::uintptr_t>(bytes);
-  status.links = links;
-  return status;
+[[noreturn]] void raiseMissing(std::string_view name) {
+  raiseError(err::fileNotFound, std::string(name) + ": No such file or directory");
 }
 
-class MemoryFile final : public File {
- public:
-  MemoryFile(MemoryFileSystem& owner, std::shared_ptr<std::string> bytes, bool writable)
-      : owner_(owner), bytes_(std::move(bytes)), writable_(writable) {}
+}  // namespace
 
-  std::uint64_t size() override { return bytes_->size(); }
+// An open file is its inode: renames keep it, a new file under the name has
+// another one.
+class MemoryFileSystem::OpenFile final : public File {
+ public:
+  OpenFile(MemoryFileSystem& owner, std::shared_ptr<Inode> inode, bool writable)
+      : owner_(owner), inode_(std::move(inode)), writable_(writable) {}
+
+  std::uint64_t size() override { return inode_->bytes.size(); }
 
   std::string readAt(std::uint64_t offset, std::size_t length) override {
-    if (offset >= bytes_->size()) return {};
-    return bytes_->substr(static_cast<std::size_t>(offset), length);
+    if (offset >= inode_->bytes.size()) return {};
+    return inode_->bytes.substr(static_cast<std::size_t>(offset), length);
   }
 
   void writeAt(std::uint64_t offset, std::string_view bytes) override {
     requireWritable();
+    if (bytes.empty()) return;
+    std::string& content = inode_->bytes;
     const auto at = static_cast<std::size_t>(offset);
     // Writing beyond the end leaves a hole of zeros, as a disk file does.
-    if (bytes_->size() < at + bytes.size()) bytes_->resize(at + bytes.size(), '\0');
-    std::copy(bytes.begin(), bytes.end(), bytes_->begin() + static_cast<std::ptrdiff_t>(at));
+    if (content.size() < at + bytes.size()) content.resize(at + bytes.size(), '\0');
+    std::copy(bytes.begin(), bytes.end(), content.begin() + static_cast<std::ptrdiff_t>(at));
+    owner_.recordChange([&](CrashModel& model) { model.wrote(inode_->number, offset, bytes); });
   }
 
   void truncate(std::uint64_t length) override {
     requireWritable();
-    bytes_->resize(static_cast<std::size_t>(length), '\0');
+    inode_->bytes.resize(static_cast<std::size_t>(length), '\0');
+    owner_.recordChange([&](CrashModel& model) { model.truncated(inode_->number, length); });
   }
 
-  void sync() override {}
-  bool writable() const override { return writable_; }
-  FileStatus status() override {
-    FileStatus status = owner_.attributesOf(bytes_);
-    const FileStatus identity = statusOfBuffer(bytes_.get(), owner_.namesOf(bytes_.get()));
-    status.inode = identity.inode;
-    status.links = identity.links;
-    status.size = bytes_->size();
-    return status;
+  void sync() override {
+    owner_.recordChange([&](CrashModel& model) { model.synced(inode_->number); });
   }
-  bool takeAttributesOf(const FileStatus& like) override { return owner_.giveAttributes(bytes_, like); }
+  bool writable() const override { return writable_; }
+  FileStatus status() override { return owner_.statusOf(*inode_); }
+  bool takeAttributesOf(const FileStatus& like) override { return owner_.giveAttributes(*inode_, like); }
 
  private:
   void requireWritable() const {
@@ -60,30 +59,56 @@ class MemoryFile final : public File {
   }
 
   MemoryFileSystem& owner_;
-  std::shared_ptr<std::string> bytes_;
+  std::shared_ptr<Inode> inode_;
   bool writable_;
 };
 
-[[noreturn]] void raiseMissing(std::string_view name) {
-  raiseError(err::fileNotFound, std::string(name) + ": No such file or directory");
+template <class Record>
+void MemoryFileSystem::recordChange(Record&& record) {
+  if (!crashes_) return;
+  record(*crashes_);
+  const int change = crashes_->changes();
+  if (change == crashAfter_) crashed_ = std::make_unique<CrashModel>(*crashes_);
+  if (watch_ && !watching_) {
+    watching_ = true;
+    try {
+      watch_(change);
+    } catch (...) {
+      watching_ = false;
+      throw;
+    }
+    watching_ = false;
+  }
 }
 
-}  // namespace
+std::shared_ptr<MemoryFileSystem::Inode> MemoryFileSystem::newInode() {
+  auto inode = std::make_shared<Inode>();
+  inode->number = nextInode_++;
+  return inode;
+}
 
 std::unique_ptr<File> MemoryFileSystem::open(std::string_view name, OpenMode mode) {
   auto found = files_.find(name);
   switch (mode) {
     case OpenMode::readOnly:
       if (found == files_.end()) raiseMissing(name);
-      return std::make_unique<MemoryFile>(*this, found->second, false);
+      return std::make_unique<OpenFile>(*this, found->second, false);
     case OpenMode::readWriteCreate:
-      if (found == files_.end())
-        found = files_.emplace(std::string(name), std::make_shared<std::string>()).first;
-      return std::make_unique<MemoryFile>(*this, found->second, true);
+      if (found == files_.end()) {
+        found = files_.emplace(std::string(name), newInode()).first;
+        recordChange([&](CrashModel& model) { model.named(name, found->second->number); });
+      }
+      return std::make_unique<OpenFile>(*this, found->second, true);
     case OpenMode::createNew: {
-      auto fresh = std::make_shared<std::string>();
-      files_.insert_or_assign(std::string(name), fresh);
-      return std::make_unique<MemoryFile>(*this, std::move(fresh), true);
+      // Whatever had the name goes first, as on the disk.
+      if (found != files_.end()) {
+        files_.erase(found);
+        recordChange([&](CrashModel& model) { model.unnamed(name); });
+      }
+      auto fresh = newInode();
+      files_.emplace(std::string(name), fresh);
+      recordChange([&](CrashModel& model) { model.named(name, fresh->number); });
+      return std::make_unique<OpenFile>(*this, std::move(fresh), true);
     }
   }
   raiseError(err::illegalFunctionCall);
@@ -95,64 +120,46 @@ void MemoryFileSystem::remove(std::string_view name) {
   const auto found = files_.find(name);
   if (found == files_.end()) raiseMissing(name);
   files_.erase(found);
+  recordChange([&](CrashModel& model) { model.unnamed(name); });
 }
 
 void MemoryFileSystem::rename(std::string_view from, std::string_view to) {
   const auto found = files_.find(from);
   if (found == files_.end()) raiseMissing(from);
-  auto bytes = found->second;
+  if (from == to) return;
+  auto inode = found->second;
   files_.erase(found);
-  files_.insert_or_assign(std::string(to), std::move(bytes));
+  files_.insert_or_assign(std::string(to), std::move(inode));
+  recordChange([&](CrashModel& model) { model.renamed(from, to); });
+}
+
+void MemoryFileSystem::syncFolder() {
+  recordChange([&](CrashModel& model) { model.folderSynced(""); });
+}
+
+void MemoryFileSystem::syncFolderOf(std::string_view name) {
+  recordChange([&](CrashModel& model) { model.folderSynced(folderPartOf(name)); });
 }
 
 std::optional<FileStatus> MemoryFileSystem::statusOf(std::string_view name) {
   const auto found = files_.find(name);
   if (found == files_.end()) return std::nullopt;
-  FileStatus status = attributesOf(found->second);
-  const FileStatus identity = statusOfBuffer(found->second.get(), namesOf(found->second.get()));
-  status.inode = identity.inode;
-  status.links = identity.links;
-  status.size = found->second->size();
+  return statusOf(*found->second);
+}
+
+FileStatus MemoryFileSystem::statusOf(const Inode& inode) const {
+  FileStatus status = inode.attributes;
+  status.inode = inode.number;
+  status.links = namesOf(inode);
+  status.size = inode.bytes.size();
   return status;
 }
 
-std::vector<std::string> MemoryFileSystem::namesStartingWith(std::string_view prefix, std::string_view) {
-  std::vector<std::string> names;
-  for (const auto& [name, bytes] : files_)
-    if (std::string_view{name}.starts_with(prefix)) names.push_back(name);
-  return names;
-}
-
-std::uint64_t MemoryFileSystem::namesOf(const std::string* bytes) const {
-  return static_cast<std::uint64_t>(
-      std::count_if(files_.begin(), files_.end(), [&](const auto& entry) { return entry.second.get() == bytes; }));
-}
-
-void MemoryFileSystem::put(std::string_view name, std::string bytes) {
-  files_.insert_or_assign(std::string(name), std::make_shared<std::string>(std::move(bytes)));
-}
-
-const std::string& MemoryFileSystem::content(std::string_view name) const {
-  const auto found = files_.find(name);
-  if (found == files_.end()) raiseMissing(name);
-  return *found->second;
-}
-
-FileStatus MemoryFileSystem::attributesOf(const std::shared_ptr<std::string>& bytes) const {
-  for (const auto& [content, attributes] : attributes_)
-    if (content.lock() == bytes) return attributes;
-  return FileStatus{};
-}
-
-bool MemoryFileSystem::giveAttributes(const std::shared_ptr<std::string>& bytes, const FileStatus& like) {
-  const FileStatus now = attributesOf(bytes);
-  if (processUser_ != 0 && like.owner != now.owner) return false;
-  std::erase_if(attributes_, [&](const auto& entry) { return entry.first.expired() || entry.first.lock() == bytes; });
-  FileStatus given;
-  given.owner = like.owner;
-  given.group = like.group;
-  given.mode = like.mode & 07777u;
-  attributes_.emplace_back(bytes, given);
+bool MemoryFileSystem::giveAttributes(Inode& inode, const FileStatus& like) const {
+  if (processUser_ != 0 && like.owner != inode.attributes.owner) return false;
+  inode.attributes.owner = like.owner;
+  inode.attributes.group = like.group;
+  inode.attributes.mode = like.mode & 07777u;
   return true;
 }
 
@@ -160,14 +167,10 @@ void MemoryFileSystem::setAttributes(std::string_view name, std::uint32_t owner,
                                      std::uint32_t mode) {
   const auto found = files_.find(name);
   if (found == files_.end()) raiseMissing(name);
-  const std::uint32_t user = processUser_;
-  processUser_ = 0;  // the test sets what it likes
-  FileStatus like;
-  like.owner = owner;
-  like.group = group;
-  like.mode = mode;
-  giveAttributes(found->second, like);
-  processUser_ = user;
+  // The test sets what it likes, whoever the process is.
+  found->second->attributes.owner = owner;
+  found->second->attributes.group = group;
+  found->second->attributes.mode = mode & 07777u;
 }
 
 void MemoryFileSystem::setProcessUser(std::uint32_t user, std::uint32_t group) {
@@ -185,6 +188,100 @@ std::unique_ptr<File> MemoryFileSystem::createNew(std::string_view name, std::ui
   auto file = open(name, OpenMode::createNew);
   setAttributes(name, processUser_, processGroup_, permissions & 0777u);
   return file;
+}
+
+std::vector<std::string> MemoryFileSystem::namesStartingWith(std::string_view prefix, std::string_view) {
+  std::vector<std::string> names;
+  for (const auto& entry : files_)
+    if (std::string_view{entry.first}.starts_with(prefix)) names.push_back(entry.first);
+  return names;
+}
+
+std::uint64_t MemoryFileSystem::namesOf(const Inode& inode) const {
+  return static_cast<std::uint64_t>(
+      std::count_if(files_.begin(), files_.end(), [&](const auto& entry) { return entry.second.get() == &inode; }));
+}
+
+void MemoryFileSystem::put(std::string_view name, std::string bytes) {
+  const auto found = files_.find(name);
+  if (found != files_.end()) {
+    files_.erase(found);
+    recordChange([&](CrashModel& model) { model.unnamed(name); });
+  }
+  auto inode = newInode();
+  inode->bytes = std::move(bytes);
+  files_.emplace(std::string(name), inode);
+  recordChange([&](CrashModel& model) {
+    model.named(name, inode->number);
+    if (!inode->bytes.empty()) model.wrote(inode->number, 0, inode->bytes);
+    model.synced(inode->number);
+    model.folderSynced(folderPartOf(name));
+  });
+}
+
+const std::string& MemoryFileSystem::content(std::string_view name) const {
+  const auto found = files_.find(name);
+  if (found == files_.end()) raiseMissing(name);
+  return found->second->bytes;
+}
+
+void MemoryFileSystem::link(std::string_view existing, std::string_view name) {
+  const auto found = files_.find(existing);
+  if (found == files_.end()) raiseMissing(existing);
+  auto inode = found->second;
+  files_.insert_or_assign(std::string(name), inode);
+  recordChange([&](CrashModel& model) { model.named(name, inode->number); });
+}
+
+void MemoryFileSystem::modelCrashes() {
+  std::map<std::string, std::pair<std::uint64_t, std::string>, std::less<>> onDisk;
+  for (const auto& [name, inode] : files_) onDisk.emplace(name, std::make_pair(inode->number, inode->bytes));
+  crashes_ = std::make_unique<CrashModel>(onDisk);
+  crashed_.reset();
+  crashAfter_ = -1;
+}
+
+int MemoryFileSystem::changesMade() const { return crashes_ ? crashes_->changes() : 0; }
+
+void MemoryFileSystem::watchChanges(std::function<void(int change)> watch) { watch_ = std::move(watch); }
+
+void MemoryFileSystem::crashAfterChange(int n) {
+  crashAfter_ = n;
+  crashed_.reset();
+  if (crashes_ && crashes_->changes() == n) crashed_ = std::make_unique<CrashModel>(*crashes_);
+}
+
+const CrashModel& MemoryFileSystem::crashModel() const {
+  if (crashed_) return *crashed_;
+  if (!crashes_) throw std::logic_error("crashes are not modelled: call modelCrashes() first");
+  return *crashes_;
+}
+
+std::vector<std::pair<CrashSurvival, CrashImage>> MemoryFileSystem::possibleCrashes() const {
+  return crashModel().possibleImages();
+}
+
+MemoryFileSystem MemoryFileSystem::afterCrash(const CrashSurvival& survival) const {
+  MemoryFileSystem files = holding(crashModel().image(survival));
+  // A file made later never takes the number of one of this folder's.
+  files.nextInode_ = std::max(files.nextInode_, nextInode_);
+  return files;
+}
+
+MemoryFileSystem MemoryFileSystem::holding(const CrashImage& image) {
+  MemoryFileSystem files;
+  std::map<std::uint64_t, std::shared_ptr<Inode>> inodes;
+  for (const SurvivingFile& file : image) {
+    auto& inode = inodes[file.inode];
+    if (!inode) {
+      inode = std::make_shared<Inode>();
+      inode->number = file.inode;
+      inode->bytes = file.bytes;
+    }
+    files.files_.insert_or_assign(file.name, inode);
+    files.nextInode_ = std::max(files.nextInode_, file.inode + 1);
+  }
+  return files;
 }
 
 }  // namespace lodewise

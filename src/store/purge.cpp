@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "store/deletion_list.h"
+#include "store/journal.h"
 #include "core/error.h"
 #include "store/file_trust.h"
 
@@ -194,7 +195,7 @@ PurgeResult purgeMarkedRecords(FileSystem& files, TruckFile& truckFile) {
   });
 }
 
-std::vector<ProgramError> finishInterruptedPurge(FileSystem& files, TruckFile& truckFile, bool undone) {
+std::vector<ProgramError> finishInterruptedPurge(FileSystem& files, TruckFile& truckFile) {
   return inModule(kModule, [&] {
     DataFile& trucks = truckFile.dataFile();
     const DataFileFacts facts = trucks.facts();
@@ -207,6 +208,10 @@ std::vector<ProgramError> finishInterruptedPurge(FileSystem& files, TruckFile& t
     for (const FoundFile* found : {&workFound, &asideFound})
       if (found->refused()) refused.push_back(*found->refusal);
     const bool workLeft = workFound.usable();
+    // A purge in place that its journal will undo. The marks come back
+    // before the rollback takes the journal away: a crash in between would
+    // leave nothing to tell that the old records are back.
+    const bool undone = trucks.saveToUndo();
     if (asideFound.usable()) {
       aboutFile(kSetAsideListName, [&] {
         if (workLeft || undone) {

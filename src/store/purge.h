@@ -52,13 +52,12 @@ struct PurgeResult {
 // content is in place the purge has happened, and later failures are not raised.
 PurgeResult purgeMarkedRecords(FileSystem& files, TruckFile& truckFile);
 
-// At start-up, after the truck file's own journal was dealt with (`undone`:
-// a save in place was rolled back): a purge that a crash cut short is
-// finished or undone, decided by the work files it left. The marks set
-// aside come back to del.dat unless the new content was in place; the work
-// file goes. What another user put under the purge's names (see
-// file_trust.h) decides nothing, is left as it is and given back, for the
-// start to tell of.
-std::vector<ProgramError> finishInterruptedPurge(FileSystem& files, TruckFile& truckFile, bool undone);
+// At start-up, before the truck file's own journal is rolled back: a purge
+// that a crash cut short is finished or undone, decided by the work files
+// it left and by that journal. The marks set aside come back to del.dat
+// unless the new content was in place; the work file goes. What another
+// user put under the purge's names (see file_trust.h) decides nothing, is
+// left as it is and given back, for the start to tell of.
+std::vector<ProgramError> finishInterruptedPurge(FileSystem& files, TruckFile& truckFile);
 
 }  // namespace lodewise

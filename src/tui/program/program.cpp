@@ -21,13 +21,15 @@ void startUp(ScreenContext& context) {
   const auto tell = [&](std::vector<ProgramError> more) {
     for (ProgramError& error : more) refused.push_back(std::move(error));
   };
-  // What a crash cut short is finished or undone before anything is read;
-  // what another user put beside the data is left as it is and told of.
-  const bool truckSaveUndone = context.fleet.recoverSave();
+  // What a crash cut short is finished or undone before anything is read:
+  // a purge first, while the journal of one made in place still tells of
+  // it, then the saves. What another user put beside the data is left as
+  // it is and told of.
+  tell(context.fleet.finishPurge());
+  context.fleet.recoverSave();
   context.colourFile.dataFile().recover();
   tell(context.fleet.file().dataFile().takeRefusals());
   tell(context.colourFile.dataFile().takeRefusals());
-  tell(context.fleet.finishPurge(truckSaveUndone));
   removeColourWorkFiles(context);
   if (auto marks = context.fleet.marksRefusal()) refused.push_back(std::move(*marks));
   // Whole-file writes of earlier versions, cut short, left these beside
