@@ -230,6 +230,15 @@ ActualsLog::ActualsLog(const std::string& folder, Use use) : path_(folder + "/" 
   }
 }
 
+std::unique_ptr<ActualsLog> ActualsLog::inMemory() {
+  std::unique_ptr<ActualsLog> log(new ActualsLog);
+  log->path_ = ":memory:";
+  const int code = sqlite3_open_v2(":memory:", &log->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr);
+  if (code != SQLITE_OK) fail(log->db_, code);
+  log->prepareSchema(Use::write);
+  return log;
+}
+
 ActualsLog::~ActualsLog() { sqlite3_close(db_); }
 
 void ActualsLog::prepareSchema(Use use) {
@@ -257,7 +266,7 @@ void ActualsLog::prepareSchema(Use use) {
   // power cut.
   {
     Statement mode(db_, "PRAGMA journal_mode = WAL");
-    if (mode.step() && mode.text(0) != "wal")
+    if (mode.step() && mode.text(0) != "wal" && path_ != ":memory:")
       throw ActualsError(kName + ": cannot be put in WAL mode (" + mode.text(0) + ")");
   }
   execute(db_, "PRAGMA synchronous = FULL");
@@ -278,7 +287,7 @@ void ActualsLog::prepareSchema(Use use) {
 
 // Only a double is let go (ON CONFLICT of the unique identity); a row the
 // schema refuses in any other way fails the whole write.
-AddedRows ActualsLog::addFuel(std::span<const FuelPurchase> rows) {
+AddedRows ActualsLog::addFuel(std::span<const FuelPurchase> rows, Write write) {
   AddedRows result;
   WriteTransaction transaction(db_);
   Statement insert(db_,
@@ -299,11 +308,11 @@ AddedRows ActualsLog::addFuel(std::span<const FuelPurchase> rows) {
     }
     insert.reset();
   }
-  transaction.commit();
+  if (write == Write::keep) transaction.commit();
   return result;
 }
 
-AddedRows ActualsLog::addLoads(std::span<const LoadRun> rows) {
+AddedRows ActualsLog::addLoads(std::span<const LoadRun> rows, Write write) {
   AddedRows result;
   WriteTransaction transaction(db_);
   Statement insert(db_,
@@ -324,7 +333,7 @@ AddedRows ActualsLog::addLoads(std::span<const LoadRun> rows) {
     }
     insert.reset();
   }
-  transaction.commit();
+  if (write == Write::keep) transaction.commit();
   return result;
 }
 

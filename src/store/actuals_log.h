@@ -88,14 +88,18 @@ class ActualsLog {
   // written (for Use::write), or is a link or another user's file in a
   // folder others may write.
   ActualsLog(const std::string& folder, Use use);
+  // A log of the same schema held in memory, for trials against no file.
+  static std::unique_ptr<ActualsLog> inMemory();
   ~ActualsLog();
   ActualsLog(const ActualsLog&) = delete;
   ActualsLog& operator=(const ActualsLog&) = delete;
 
   // All the rows or none, in one transaction. Rows already in the log are
-  // skipped and counted as doubles.
-  AddedRows addFuel(std::span<const FuelPurchase> rows);
-  AddedRows addLoads(std::span<const LoadRun> rows);
+  // skipped and counted as doubles. A trial (a dry run) counts the same
+  // and then rolls the transaction back.
+  enum class Write { keep, trial };
+  AddedRows addFuel(std::span<const FuelPurchase> rows, Write write = Write::keep);
+  AddedRows addLoads(std::span<const LoadRun> rows, Write write = Write::keep);
 
   // The rows of the period in date order, of one truck or (empty) of all.
   void eachFuel(const std::string& truck, const DatePeriod& period,
@@ -114,6 +118,7 @@ class ActualsLog {
   static constexpr int kApplicationId = 0x6c6f6477;
 
  private:
+  ActualsLog() = default;
   void prepareSchema(Use use);
   std::string path_;
   sqlite3* db_ = nullptr;
