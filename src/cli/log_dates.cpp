@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "cli/command_context.h"
+#include "fleet/plan_against_actual.h"
 
 namespace lodewise::command {
 
@@ -94,21 +95,6 @@ std::optional<std::string> isoDate(std::string_view text) {
   const auto day = digitsAt(text, at, 2, 2);
   if (!year || !month || !day || at != 10) return std::nullopt;
   return validDay(static_cast<int>(*year), *month, *day);
-}
-
-std::string todayIso() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  return isoOf(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday));
-}
-
-std::string daysAfter(const std::string& iso, long days) {
-  const std::chrono::year_month_day date{
-      std::chrono::year(std::stoi(iso.substr(0, 4))), std::chrono::month(static_cast<unsigned>(std::stoi(iso.substr(5, 2)))),
-      std::chrono::day(static_cast<unsigned>(std::stoi(iso.substr(8, 2))))};
-  const std::chrono::year_month_day moved{std::chrono::sys_days(date) + std::chrono::days(days)};
-  return isoOf(static_cast<int>(moved.year()), static_cast<unsigned>(moved.month()), static_cast<unsigned>(moved.day()));
 }
 
 std::optional<DateFormat> DateFormat::named(std::string_view format) {
@@ -209,14 +195,14 @@ ColumnDates readColumnDates(const std::vector<std::string_view>& cells) {
 DatePeriod periodOf(const std::string& from, const std::string& to) {
   DatePeriod period;
   if (to.empty()) {
-    period.to = todayIso();
+    period.to = localToday();
   } else if (auto day = isoDate(to)) {
     period.to = *day;
   } else {
     throw CommandError("--to " + to + ": not a date as YYYY-MM-DD", status::misuse);
   }
   if (from.empty()) {
-    period.from = daysAfter(period.to, -90);
+    period.from = thirteenWeeksTo(period.to).from;
   } else if (auto day = isoDate(from)) {
     period.from = *day;
   } else {

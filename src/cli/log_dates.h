@@ -16,10 +16,6 @@ namespace lodewise::command {
 // YYYY-MM-DD of a real day, as the log stores it; nothing for any other text.
 std::optional<std::string> isoDate(std::string_view text);
 
-// Today in the local time zone, and a day some days from an ISO date.
-std::string todayIso();
-std::string daysAfter(const std::string& iso, long days);
-
 // A way of writing dates: fields YYYY, YY, MM, M, DD and D with any
 // separators between, "MM/DD/YYYY". MM and M both take one or two digits.
 class DateFormat {

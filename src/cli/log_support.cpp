@@ -6,13 +6,12 @@
 
 #include "cli/command_support.h"
 #include "cli/number_format.h"
+#include "fleet/plan_against_actual.h"
 #include "store/truck_index.h"
 
 namespace lodewise::command {
 
-std::string logKeyOf(const TruckRecord& record) {
-  return numberForDisplay(TruckIndex::keyOf(record.truckNumber));
-}
+std::string logKeyOf(const TruckRecord& record) { return actualsTruckName(record); }
 
 const StoredTruck* findTruckByNumber(const std::vector<StoredTruck>& trucks, std::string_view typed) {
   const std::string key = TruckIndex::keyOf(numberAsStored(std::string(typed)));

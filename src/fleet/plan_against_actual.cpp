@@ -2,8 +2,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 
 #include "core/compute_analysis.h"
+#include "core/cp437.h"
+#include "store/truck_index.h"
 
 namespace lodewise {
 
@@ -55,6 +59,34 @@ const std::array<ComparedFigureName, kComparedFigureCount>& comparedFigureNames(
 }
 
 long daysOf(const DatePeriod& period) { return (dayOf(period.to) - dayOf(period.from)).count() + 1; }
+
+namespace {
+
+std::string isoOf(int year, unsigned month, unsigned day) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", year, month, day);
+  return text;
+}
+
+}  // namespace
+
+std::string localToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return isoOf(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday));
+}
+
+std::string daysAfter(const std::string& iso, long days) {
+  const std::chrono::year_month_day moved{dayOf(iso) + std::chrono::days(days)};
+  return isoOf(static_cast<int>(moved.year()), static_cast<unsigned>(moved.month()), static_cast<unsigned>(moved.day()));
+}
+
+DatePeriod thirteenWeeksTo(const std::string& to) { return DatePeriod{daysAfter(to, -90), to}; }
+
+std::string actualsTruckName(const TruckRecord& record) {
+  return cp437::toUtf8(TruckIndex::keyOf(record.truckNumber));
+}
 
 PlanAgainstActual comparePlanWithActual(const TruckRecord& record, const ActualSums& sums, double weeks) {
   PlanAgainstActual result;

@@ -54,6 +54,16 @@ struct PlanAgainstActual {
 // The days from `from` to `to`, both included (ISO dates).
 long daysOf(const DatePeriod& period);
 
+// Today in the local time zone, and the ISO date some days from another.
+std::string localToday();
+std::string daysAfter(const std::string& iso, long days);
+// The 13 weeks (91 days) up to and including `to`.
+DatePeriod thirteenWeeksTo(const std::string& to);
+
+// A truck's name in the log: its number as the index knows it (trailing
+// blanks dropped), in UTF-8.
+std::string actualsTruckName(const TruckRecord& record);
+
 // The plan over a period of `weeks`:
 // - miles, loaded and empty miles per week, fuel price and fuel mileage as
 //   the form holds them; deadhead percent = empty / (loaded + empty) x 100;
