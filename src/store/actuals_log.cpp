@@ -3,8 +3,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 namespace lodewise {
 
@@ -123,8 +125,9 @@ class WriteTransaction {
 };
 
 // The steps that bring a database of version N - 1 to version N, from 1.
-// The index on (truck, day) makes one truck's period a range scan; the
-// unique (truck, identity) is how a row imported twice is found.
+// The index on (truck, day) makes one truck's period a range scan, and the
+// period of every truck one pass over it in truck order; the unique
+// (truck, identity) is how a row imported twice is found.
 constexpr const char* kMigrations[] = {
     R"(CREATE TABLE fuel(
          id INTEGER PRIMARY KEY,
@@ -138,7 +141,6 @@ constexpr const char* kMigrations[] = {
          identity TEXT NOT NULL,
          UNIQUE (truck, identity));
        CREATE INDEX fuel_by_truck_day ON fuel(truck, day);
-       CREATE INDEX fuel_by_day ON fuel(day);
        CREATE TABLE loads(
          id INTEGER PRIMARY KEY,
          truck TEXT NOT NULL,
@@ -150,7 +152,7 @@ constexpr const char* kMigrations[] = {
          identity TEXT NOT NULL,
          UNIQUE (truck, identity));
        CREATE INDEX loads_by_truck_day ON loads(truck, day);
-       CREATE INDEX loads_by_day ON loads(day);)",
+)",
 };
 constexpr int kMigrationCount = static_cast<int>(sizeof kMigrations / sizeof kMigrations[0]);
 static_assert(kMigrationCount == ActualsLog::kSchemaVersion);
@@ -203,7 +205,8 @@ ActualsLog::ActualsLog(const std::string& folder, Use use) : path_(folder + "/" 
   refuseUntrustedActualsFiles(folder);
   if (use == Use::read && !fileExists(path_)) return;
   // NOFOLLOW: a link put in place after the check above is still refused.
-  int flags = SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_FULLMUTEX;
+  // One thread per connection: no mutex on every call.
+  int flags = SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX;
   flags |= use == Use::write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
   int code = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
   if (code != SQLITE_OK && use == Use::read) {
@@ -270,6 +273,9 @@ void ActualsLog::prepareSchema(Use use) {
       throw ActualsError(kName + ": cannot be put in WAL mode (" + mode.text(0) + ")");
   }
   execute(db_, "PRAGMA synchronous = FULL");
+  // An import is one transaction: its pages stay in memory up to this much
+  // (64 MiB) instead of going to the WAL and being read back; larger ones spill.
+  execute(db_, "PRAGMA cache_size = -65536");
   execute(db_, "PRAGMA foreign_keys = ON");
   if (version < kSchemaVersion) {
     WriteTransaction transaction(db_);
@@ -287,15 +293,40 @@ void ActualsLog::prepareSchema(Use use) {
 
 // Only a double is let go (ON CONFLICT of the unique identity); a row the
 // schema refuses in any other way fails the whole write.
+namespace {
+
+// The order of the rows in which they are inserted: by truck and identity,
+// the order of the unique index, so that each insert lands next to the one
+// before instead of at a random place of a large index. Which row of two
+// with the same identity counts as the double stays the later one.
+template <class Row>
+std::vector<std::size_t> insertionOrder(std::span<const Row> rows, std::vector<std::string>& identities) {
+  identities.clear();
+  identities.reserve(rows.size());
+  for (const Row& row : rows) identities.push_back(identityOf(row));
+  std::vector<std::size_t> order(rows.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (rows[a].truck != rows[b].truck) return rows[a].truck < rows[b].truck;
+    return identities[a] < identities[b];
+  });
+  return order;
+}
+
+}  // namespace
+
 AddedRows ActualsLog::addFuel(std::span<const FuelPurchase> rows, Write write) {
   AddedRows result;
+  std::vector<std::string> identities;
+  const std::vector<std::size_t> order = insertionOrder(rows, identities);
   WriteTransaction transaction(db_);
   Statement insert(db_,
                    "INSERT INTO fuel(truck, day, gallons, amount, state, product, reference, identity) "
                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT (truck, identity) DO NOTHING");
-  for (const FuelPurchase& row : rows) {
+  for (const std::size_t at : order) {
+    const FuelPurchase& row = rows[at];
     insert.bind(1, row.truck).bind(2, row.date).bind(3, row.gallons).bind(4, row.amount).bind(5, row.state);
-    insert.bind(6, productName(row.product)).bind(7, row.reference).bind(8, identityOf(row));
+    insert.bind(6, productName(row.product)).bind(7, row.reference).bind(8, identities[at]);
     try {
       insert.step();
     } catch (const ActualsError& error) {
@@ -314,13 +345,16 @@ AddedRows ActualsLog::addFuel(std::span<const FuelPurchase> rows, Write write) {
 
 AddedRows ActualsLog::addLoads(std::span<const LoadRun> rows, Write write) {
   AddedRows result;
+  std::vector<std::string> identities;
+  const std::vector<std::size_t> order = insertionOrder(rows, identities);
   WriteTransaction transaction(db_);
   Statement insert(db_,
                    "INSERT INTO loads(truck, day, loaded_miles, empty_miles, pay, reference, identity) "
                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (truck, identity) DO NOTHING");
-  for (const LoadRun& row : rows) {
+  for (const std::size_t at : order) {
+    const LoadRun& row = rows[at];
     insert.bind(1, row.truck).bind(2, row.date).bind(3, row.loadedMiles).bind(4, row.emptyMiles).bind(5, row.pay);
-    insert.bind(6, row.reference).bind(7, identityOf(row));
+    insert.bind(6, row.reference).bind(7, identities[at]);
     try {
       insert.step();
     } catch (const ActualsError& error) {
