@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -240,6 +242,59 @@ TEST(ActualsLog, AReadOnlyDatabaseIsReadButNotWritten) {
     }
     EXPECT_EQ(loadCount(folder), 1);
   });
+}
+
+// A disk that fills during an import: the import fails naming actuals.db,
+// and the log keeps what it had. The disk is a small tmpfs in a mount
+// namespace of a child's own, which only root may make.
+TEST(ActualsLog, AFullDiskFailsTheWholeImportAndKeepsTheLogAsItWas) {
+  if (!testing::runningAsRoot()) GTEST_SKIP() << "mounting a small file system needs root";
+  const TempFolder folder;
+  const std::string disk = folder.pathOf("disk");
+  ASSERT_EQ(::mkdir(disk.c_str(), 0700), 0);
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    std::string report;
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0) {
+      report = "no mount";
+    } else {
+      try {
+        ActualsLog log(disk, ActualsLog::Use::write);
+        log.addLoads(std::vector<LoadRun>{load("T-1", "2026-03-01", 1, 1, 1, "kept")});
+        std::vector<LoadRun> rows;
+        for (int i = 0; i < 20000; ++i)
+          rows.push_back(load("T-1", "2026-03-02", i, 1, 1, std::string(40, 'r') + std::to_string(i)));
+        log.addLoads(rows);
+        report = "the import went in";
+      } catch (const ActualsError& error) {
+        report = error.what();
+      }
+      try {
+        const ActualsLog log(disk, ActualsLog::Use::read);
+        long count = 0;
+        log.eachLoad("", kAllTime, [&](const LoadRun&) { ++count; });
+        report += "|" + std::to_string(count);
+      } catch (const ActualsError& error) {
+        report += std::string("|") + error.what();
+      }
+    }
+    if (::write(pipeEnds[1], report.data(), report.size()) < 0) ::_exit(2);
+    ::_exit(0);
+  }
+  ::close(pipeEnds[1]);
+  std::string report;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  if (report == "no mount") GTEST_SKIP() << "this system does not let root mount a tmpfs here";
+  EXPECT_THAT(report, HasSubstr("actuals.db: the disk is full; nothing was written|1")) << report;
 }
 
 // Copies writing at the same time wait for each other: every row of each lands.
