@@ -162,7 +162,7 @@ class Importer {
   }
 
  private:
-  template <class T = std::string>
+  // Nothing, for the caller to give back as its reading.
   std::nullopt_t problem(std::size_t r, LogField field, std::string reason) {
     add(row(r).line, columnName(field), std::move(reason));
     return std::nullopt;
