@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -333,16 +336,14 @@ TEST(ActualsLog, TwoCopiesWritingAtOnceLoseNothing) {
 }
 
 // A large import killed at moments spread over its run leaves the log with
-// none of its rows or all of them, and usable.
+// none of its rows or all of them, and usable. The moments are fractions of
+// the time an import takes here, so that the sweep covers it on a slow
+// machine (or a sanitizer build) as on a fast one.
 TEST(ActualsLog, AnImportKilledAtAnyMomentStoresAllOrNothing) {
   constexpr int kRows = 40000;
-  bool sawNone = false;
-  bool sawAll = false;
-  for (int delayMs = 0; delayMs <= 600; delayMs += 40) {
-    SCOPED_TRACE("killed after " + std::to_string(delayMs) + " ms");
-    const TempFolder folder;
+  // Runs the import in a child and kills it after `delay` (never: lets it end).
+  auto importIn = [](const TempFolder& folder, std::optional<std::chrono::microseconds> delay) {
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
       ActualsLog log(folder.path(), ActualsLog::Use::write);
       std::vector<LoadRun> rows;
@@ -350,10 +351,28 @@ TEST(ActualsLog, AnImportKilledAtAnyMomentStoresAllOrNothing) {
       log.addLoads(rows);
       ::_exit(0);
     }
-    ::usleep(static_cast<useconds_t>(delayMs) * 1000);
-    ::kill(child, SIGKILL);
+    if (delay) {
+      std::this_thread::sleep_for(*delay);
+      ::kill(child, SIGKILL);
+    }
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::waitpid(child, &status, 0);
+    return status;
+  };
+  const auto started = std::chrono::steady_clock::now();
+  {
+    const TempFolder whole;
+    ASSERT_EQ(importIn(whole, std::nullopt), 0);
+    ASSERT_EQ(loadCount(whole), kRows);
+  }
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  bool sawNone = false;
+  bool sawAll = false;
+  for (int step = 0; step <= 14; ++step) {
+    const auto delay = took * step / 10;
+    SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us of " + std::to_string(took.count()));
+    const TempFolder folder;
+    importIn(folder, delay);
     if (!folder.exists("actuals.db")) {
       sawNone = true;
       continue;
