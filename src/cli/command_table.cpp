@@ -160,7 +160,7 @@ constexpr std::array kExitStatuses{
     ExitStatusEntry{"2", "misuse: an unknown command or option, a missing or bad argument; without a "
                         "command, standard input is not a terminal"},
     ExitStatusEntry{"3", "lodewise is already running in the folder (the full-screen program, or import "
-                        "while it runs)"},
+                        "or actual --apply while it runs)"},
     ExitStatusEntry{"128+N", "the full-screen program was ended by signal N"},
 };
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "cli/run_lodewise.h"
+#include "store/posix_file_system.h"
+#include "store/run_files.h"
 #include "cli/small_fleet.h"
 #include "harness/temp_folder.h"
 
@@ -243,6 +245,27 @@ TEST(Actuals, ApplySetsThePlanFromThePeriodThroughTheTruckSaveAndItsDryRunChange
   EXPECT_EQ(nothing.status, 1);
   EXPECT_THAT(nothing.err, HasSubstr("no loads logged from 2025-01-01 to 2025-01-31; nothing was changed"));
   EXPECT_EQ(logged.folder.readFile("trucknum.dat"), after);
+}
+
+// The full-screen program holds trucknum.dat for its run: --apply waits its
+// turn as a second copy does, while the log, which is not the program's
+// one-copy file, is written all the same.
+TEST(Actuals, WhileTheProgramRunsApplyIsRefusedAndTheLogIsStillWritten) {
+  const Logged logged;
+  logged.importBoth();
+  PosixFileSystem running(logged.folder.path());
+  RunFiles held = RunFiles::take(running);
+  ASSERT_EQ(held.claim, RunFiles::Claim::taken);
+  const std::string before = logged.folder.readFile("trucknum.dat");
+  const ProcessResult apply =
+      logged.run({"actual", "T-100", "--from", "2026-03-01", "--to", "2026-03-14", "--apply"});
+  EXPECT_EQ(apply.status, 3);
+  EXPECT_THAT(apply.err, HasSubstr(std::string{kFilesInUseMessage}));
+  EXPECT_EQ(logged.folder.readFile("trucknum.dat"), before);
+  const ProcessResult add = logged.run({"loads", "add", "T-100", "--date", "2026-03-05", "--loaded", "10", "--empty",
+                                        "0", "--pay", "20", "--reference", "L-9"});
+  EXPECT_EQ(add.status, 0) << add.err;
+  EXPECT_EQ(add.out, "T-100: load of 2026-03-05 logged\n");
 }
 
 TEST(Actuals, QuoteWorksALoadOutAtThePlannedCostPerMile) {
