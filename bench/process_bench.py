@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The whole lodewise process in a pseudo-terminal of 80 x 25.
 
-Usage: bench/process_bench.py [path/to/lodewise] [--runs N] [--markdown]
+Usage: bench/process_bench.py [path/to/lodewise] [--runs N] [--markdown] [--memory-only]
 
 Runs the real binary (TERM=xterm-256color, LANG=C.UTF-8) in a temporary
 folder holding a trucknum.dat of 1000 trucks and measures:
@@ -23,7 +23,13 @@ folder holding a trucknum.dat of 1000 trucks and measures:
     `.import --csv` of the same file into a new database, and `actual` over
     the 1000 trucks with a year of 100,000 loads and 150,000 fuel rows
     against the shell running the GROUP BY of the same sums over the same
-    database.
+    database;
+  - the peak memory (ru_maxrss) and time of every command over the largest
+    and the most hostile inputs: a truck file of 32767 trucks (the most
+    lodewise reads), a 2 GiB sparse del.dat, and imports of a CSV that is a
+    header, a row and 2 GiB of NUL bytes, of /dev/zero and of too many rows.
+    Any command over 64 MB fails the run (status 1). With --memory-only
+    only these are measured.
 Then it ends the program with F9 (leaving the truck unsaved) and 5 Enter.
 
 The truck-number prompt is that of menu choice 2, the look-up: with 1000
@@ -582,6 +588,105 @@ def time_purge(binary, folder, runs):
     return times
 
 
+MEMORY_BOUND_KB = 64 * 1024
+MOST_TRUCKS = 32767  # a larger trucknum.dat is refused at the start
+GIB = 1 << 30
+
+
+def write_sparse(path, head, size):
+    """head, then NUL bytes up to size: a sparse file, no disk used."""
+    with open(path, "wb") as out:
+        out.write(head)
+        out.truncate(size)
+
+
+def export_head_and_row(binary, folder):
+    """The header and first row of the export of folder's trucks."""
+    done = subprocess.run([binary, "-C", folder, "export"], stdout=subprocess.PIPE, check=True)
+    lines = done.stdout.split(b"\r\n")
+    return lines[0] + b"\r\n", lines[1] + b"\r\n"
+
+
+def peak_memory(binary, launcher, folder, arguments):
+    """A command's exit status, peak resident memory (kB) and wall time, its
+    output thrown away."""
+    report_read, report_write = os.pipe()
+    started = time.perf_counter()
+    try:
+        done = subprocess.run([launcher, str(report_write), binary, "-C", folder] + arguments,
+                              pass_fds=(report_write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              env={"LANG": "C.UTF-8", "PATH": "/usr/bin:/bin"}, timeout=300)
+    finally:
+        os.close(report_write)
+    took = time.perf_counter() - started
+    with os.fdopen(report_read) as report:
+        lines = report.read().split("\n")
+    status, maxrss = (int(x) for x in lines[1].split())
+    del done
+    return (os.WEXITSTATUS(status) if os.WIFEXITED(status) else 128 + os.WTERMSIG(status)), maxrss, took
+
+
+def command_memory(binary, scratch, launcher):
+    """Rows of (what, status, peak kB, seconds) for every command over the
+    largest and the most hostile inputs."""
+    big = os.path.join(scratch, "most-trucks")
+    os.mkdir(big)
+    with open(os.path.join(big, "trucknum.dat"), "wb") as out:
+        # Every seventh truck with fuel mileage 0: its figures carry reasons.
+        broken = list(TRUCK_FIGURES)
+        broken[4] = 0
+        out.write(b"".join(truck_record(n) if n % 7 else truck_record(n)[:10] + struct.pack("<27f", *broken)
+                           for n in range(1, MOST_TRUCKS + 1)))
+    with open(os.path.join(big, "del.dat"), "wb") as out:
+        out.write(b"".join(b"%d\r\n" % n for n in range(1, MOST_TRUCKS + 1, 3)))
+    numbers = [truck_record(n)[:10].rstrip().decode() for n in range(1, 1200) if n % 7][:1000]
+    head, row = export_head_and_row(binary, big)
+    inputs = os.path.join(scratch, "inputs")
+    os.mkdir(inputs)
+    sparse_csv = os.path.join(inputs, "sparse.csv")
+    write_sparse(sparse_csv, head + row, 2 * GIB)
+    rows_csv = os.path.join(inputs, "rows.csv")
+    with open(rows_csv, "wb") as out:
+        out.write(head + b"".join(b"N%d" % n + row[row.index(b","):] for n in range(20000)))
+    linked = os.path.join(inputs, "linked.json")
+    with open(linked, "wb") as out:
+        out.write(b"old")
+    os.link(linked, linked + ".other")
+    marks = os.path.join(scratch, "huge-marks")
+    os.mkdir(marks)
+    write_fleet(marks)
+    write_sparse(os.path.join(marks, "del.dat"), b"5\r\n", 2 * GIB)
+
+    cases = [
+        ("fleet, %d trucks" % MOST_TRUCKS, big, ["fleet"]),
+        ("fleet --format json", big, ["fleet", "--format", "json"]),
+        ("fleet --format csv --sort net --target 50000 --set fuel_price=4.25", big,
+         ["fleet", "--format", "csv", "--sort", "net", "--target", "50000", "--set", "fuel_price=4.25"]),
+        ("show", big, ["show", numbers[0]]),
+        ("report of 1000 trucks", big, ["report"] + numbers),
+        ("export", big, ["export"]),
+        ("export --format json -o a new file", big, ["export", "--format", "json", "-o",
+                                                     os.path.join(inputs, "new.json")]),
+        ("export --format json -o a file of two names (rewritten in place)", big,
+         ["export", "--format", "json", "-o", linked]),
+        ("import --dry-run: a header, a row and 2 GiB of NUL bytes", big, ["import", "--dry-run", sparse_csv]),
+        ("import --dry-run /dev/zero", big, ["import", "--dry-run", "/dev/zero"]),
+        ("import --dry-run: 20000 rows", big, ["import", "--dry-run", rows_csv]),
+        ("fleet, 1000 trucks and a 2 GiB del.dat", marks, ["fleet"]),
+    ]
+    rows = []
+    for name, folder, arguments in cases:
+        status, kb, took = peak_memory(binary, launcher, folder, arguments)
+        rows.append((name, status, kb, took))
+    return rows
+
+
+def memory_rows(measured):
+    return [("Peak memory and time: `lodewise %s`" % name,
+             "%d kB, %.2f s, status %d%s" % (kb, took, status, "  OVER 64 MB" if kb > MEMORY_BOUND_KB else ""))
+            for name, status, kb, took in measured]
+
+
 def screen_bytes(session, keys, marks):
     """Bytes written for the screen that keys bring up, once marks show."""
     before = len(session.output)
@@ -675,6 +780,8 @@ def main():
     parser.add_argument("binary", nargs="?", default="build/lodewise")
     parser.add_argument("--runs", type=int, default=20, help="start-up runs (default 20)")
     parser.add_argument("--markdown", action="store_true", help="print a markdown table")
+    parser.add_argument("--memory-only", action="store_true",
+                        help="only the peak memory of the commands; status 1 when one is over 64 MB")
     args = parser.parse_args()
 
     binary = os.path.abspath(args.binary)
@@ -682,6 +789,13 @@ def main():
         sys.exit("no program at %s (build it first)" % binary)
     if shutil.which("g++") is None:
         sys.exit("g++ is needed for the empty program")
+
+    if args.memory_only:
+        with tempfile.TemporaryDirectory(prefix="lodewise-bench-") as scratch:
+            launcher = compile_program(scratch, "launch", LAUNCHER)
+            measured = command_memory(binary, scratch, launcher)
+        print_table(memory_rows(measured), args.markdown)
+        sys.exit(1 if any(kb > MEMORY_BOUND_KB for _, _, kb, _ in measured) else 0)
 
     with tempfile.TemporaryDirectory(prefix="lodewise-bench-") as scratch:
         folder = os.path.join(scratch, "data")
@@ -714,6 +828,7 @@ def main():
         if shutil.which("sqlite3") is None:
             sys.exit("sqlite3 (the shell) is needed beside the log's commands")
         figures.update(time_actuals(binary, scratch, max(args.runs // 4, 3)))
+        measured = command_memory(binary, scratch, launcher)
 
     figures["empty_cpu"] = statistics.median(empty_cpu)
     figures["start_cpu"] = statistics.median(start_cpu)
@@ -721,7 +836,9 @@ def main():
     figures["linked_times"] = linked_times
     figures["linked_cpu"] = statistics.median(linked_cpu)
     figures["libraries"] = libraries
-    print_table(report_rows(start, empty_times, figures), args.markdown)
+    print_table(report_rows(start, empty_times, figures) + memory_rows(measured), args.markdown)
+    if any(kb > MEMORY_BOUND_KB for _, _, kb, _ in measured):
+        sys.exit("a command went over 64 MB of memory")
 
 
 if __name__ == "__main__":

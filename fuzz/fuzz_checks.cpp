@@ -687,13 +687,15 @@ void checkDeletionList(std::string_view input) {
 }
 
 std::span<const NamedCheck> allChecks() {
-  static constexpr std::array<NamedCheck, 6> kChecks{{
+  static constexpr std::array<NamedCheck, 8> kChecks{{
       {"number_text", checkNumberText},
       {"key_decoder", checkKeyDecoder},
       {"truck_file", checkTruckFile},
       {"colour_file", checkColourFile},
       {"number_file", checkNumberFile},
       {"deletion_list", checkDeletionList},
+      {"csv_reader", checkCsvReader},
+      {"command_line", checkCommandLine},
   }};
   return kChecks;
 }

@@ -54,6 +54,19 @@ void checkNumberFile(std::string_view input);
 void checkDeletionList(std::string_view input);
 inline constexpr int kMostPurgeRecords = 64;
 
+// The input as a file given to import: byte 0 picks the size of the pieces
+// the reader is given (1 + byte % 64), byte 1 its limit on a record
+// (4 x (byte + 1)); the rest is the text. Read in pieces with the limit it
+// gives the records of the whole text, or refuses a record too long before
+// it has read far past it; the records written as CSV read back the same.
+void checkCsvReader(std::string_view input);
+
+// The input as the program's arguments, apart by NUL bytes: each is read or
+// refused as a misuse; what is read is of the command table (options with
+// their values, operands within their number), and the same arguments said
+// in the plainest way are read to the same.
+void checkCommandLine(std::string_view input);
+
 struct NamedCheck {
   std::string_view target;  // the fuzz target and its corpus folder
   void (*check)(std::string_view input);

@@ -135,3 +135,41 @@ for name, (records, cut, text) in {
     "no-records": (0, 7, "1\r\n"),
 }.items():
     write("deletion_list", name, bytes([records, cut]) + text.encode("latin-1"))
+
+# ---- csv_reader: byte 0 the size of the pieces, byte 1 the limit on a
+# record (fuzz_checks.h), then a file given to import
+EXPORT = (CORPUS.parent.parent / "tests" / "command" / "golden" / "export.csv").read_bytes()
+for name, (piece, limit, text) in {
+    "export-whole": (63, 255, EXPORT),
+    "export-in-bytes": (0, 255, EXPORT),
+    "export-over-the-limit": (7, 20, EXPORT),
+    "bom-and-lf": (3, 40, b"\xef\xbb\xbfa,b\nc,d\n"),
+    "quotes": (1, 40, b'"a,""b""",c\r\n"x\r\ny",z\r\n'),
+    "empty-lines": (2, 10, b"a\r\n\r\n\n\nb\r\n"),
+    "lone-cr": (5, 40, b"a\rb,c\r\n"),
+    "never-closed": (4, 40, b'a\r\n"b,c\r\n'),
+    "text-after-quote": (4, 40, b'"a"b,c\r\n'),
+    "quote-inside": (4, 40, b'ab,c"d\r\n'),
+    "nul-after-a-row": (16, 8, b"h\r\nr\r\n" + bytes(200)),
+}.items():
+    write("csv_reader", name, bytes([piece, limit]) + text)
+
+# ---- command_line: the arguments, apart by NUL bytes
+for name, words in {
+    "none": [],
+    "help": ["--help"],
+    "fleet-everything": ["fleet", "--sort", "net", "--format=json", "--target", "50000", "--set", "fuel_price=4",
+                         "--set=miles_per_week=100"],
+    "global-options-anywhere": ["show", "-C", "/srv/trucks", "T-100", "--dir=.", "--format", "text"],
+    "report-print": ["report", "T1", "T2", "-o", "out.txt", "--print", "--printer", "office"],
+    "printer-without-print": ["report", "T1", "--printer", "office"],
+    "export-short-attached": ["export", "-oout.csv", "--format", "csv"],
+    "import-after-dashes": ["import", "--", "--dry-run"],
+    "unknown": ["frobnicate", "-x"],
+    "option-before-command": ["--format", "json", "fleet"],
+    "empty-folder": ["-C", "", "fleet"],
+    "flag-with-value": ["import", "--dry-run=yes", "a.csv"],
+    "missing-argument": ["export", "-o"],
+    "list-interface": ["--list-interface", "fleet", "extra"],
+}.items():
+    write("command_line", name, b"\0".join(w.encode() for w in words))

@@ -5,8 +5,6 @@
 #include "cli/number_format.h"
 #include "core/cp437.h"
 #include "core/error.h"
-#include "store/file_system.h"
-#include "store/posix_file_system.h"
 #include "store/truck_index.h"
 
 namespace lodewise::command {
@@ -42,22 +40,44 @@ Json jsonValue(float value) { return std::isfinite(value) ? Json(value) : Json(n
 
 Json jsonValue(const ComputedFigure& figure) { return figure.computable() ? jsonValue(figure.value()) : Json(nullptr); }
 
-void deliver(CommandContext& context, const std::string& text) {
+CommandOutput::CommandOutput(CommandContext& context) : context_(context) {
   const std::string path = context.invocation.value("--output");
-  if (path.empty() || path == "-") {
-    context.out << text;
+  if (path.empty() || path == "-") return;
+  path_ = path;
+  try {
+    file_ = std::make_unique<OutputFile>(path);
+  } catch (const OutputFileError& error) {
+    throw CommandError("cannot write " + path + ": " + error.what());
+  }
+}
+
+CommandOutput::~CommandOutput() = default;
+
+void CommandOutput::write(std::string_view piece) {
+  if (!file_) {
+    context_.out << piece;
     return;
   }
-  const auto slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   try {
-    PosixFileSystem files(folder);
-    writeWholeFile(files, name, text);
-  } catch (const ProgramError& error) {
-    throw CommandError("cannot write " + path + ": " +
-                       (error.detail().empty() ? std::string(errorText(error.number())) : error.detail()));
+    file_->write(piece);
+  } catch (const OutputFileError& error) {
+    throw CommandError("cannot write " + path_ + ": " + error.what());
   }
+}
+
+void CommandOutput::finish() {
+  if (!file_) return;
+  try {
+    file_->finish();
+  } catch (const OutputFileError& error) {
+    throw CommandError("cannot write " + path_ + ": " + error.what());
+  }
+}
+
+void deliver(CommandContext& context, std::string_view text) {
+  CommandOutput output(context);
+  output.write(text);
+  output.finish();
 }
 
 }  // namespace lodewise::command

@@ -2,12 +2,15 @@
 // What several commands share: the stored trucks with their figures, a
 // truck found by its number, --target, and writing the finished output.
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/command_context.h"
 #include "cli/json.h"
+#include "cli/output_file.h"
 #include "fleet/stored_fleet.h"
 #include "core/truck_figures.h"
 
@@ -38,8 +41,30 @@ std::string csvCell(const ComputedFigure& figure);
 Json jsonValue(const ComputedFigure& figure);
 Json jsonValue(float value);
 
-// The finished output to standard output, or with -o FILE to the file, in
-// one all-or-nothing write ("-" is standard output too).
-void deliver(CommandContext& context, const std::string& text);
+// A command's output, to standard output or, with -o FILE, to the file (as
+// output_file.h writes it: all of it or nothing); "-" is standard output
+// too. It is given in pieces as it is made, so no output, however many
+// trucks it covers, is held whole in memory. Made once the command knows it
+// will succeed: the file is opened here (a FIFO waits for its reader).
+class CommandOutput {
+ public:
+  explicit CommandOutput(CommandContext& context);
+  CommandOutput(const CommandOutput&) = delete;
+  CommandOutput& operator=(const CommandOutput&) = delete;
+  ~CommandOutput();
+
+  void write(std::string_view piece);
+  // The output complete: a file takes it now. Left out (an exception on the
+  // way), a file stays as it was.
+  void finish();
+
+ private:
+  CommandContext& context_;
+  std::string path_;
+  std::unique_ptr<OutputFile> file_;
+};
+
+// The whole output at once.
+void deliver(CommandContext& context, std::string_view text);
 
 }  // namespace lodewise::command

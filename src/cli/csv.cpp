@@ -27,58 +27,100 @@ std::string csvRecord(const std::vector<std::string>& fields) {
   return record + "\r\n";
 }
 
-std::vector<CsvRecord> readCsv(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  std::vector<CsvRecord> records;
-  std::size_t i = 0;
-  int line = 1;
-  while (i < text.size()) {
+CsvReader::CsvReader(std::function<std::string()> nextPiece, std::size_t longestRecord)
+    : nextPiece_(std::move(nextPiece)), longestRecord_(longestRecord) {}
+
+int CsvReader::peek(std::size_t ahead) {
+  while (at_ + ahead >= buffer_.size() && !ended_) {
+    buffer_.erase(0, at_);
+    at_ = 0;
+    const std::string piece = nextPiece_();
+    if (piece.empty()) {
+      ended_ = true;
+    } else {
+      buffer_ += piece;
+    }
+  }
+  return at_ + ahead < buffer_.size() ? static_cast<unsigned char>(buffer_[at_ + ahead]) : -1;
+}
+
+char CsvReader::take() {
+  peek();
+  if (++taken_ > longestRecord_) throw CsvRecordTooLong(stretchLine_, longestRecord_);
+  return buffer_[at_++];
+}
+
+bool CsvReader::endsRecord(int c) { return c < 0 || c == ',' || c == '\n' || (c == '\r' && peek(1) == '\n'); }
+
+std::optional<CsvRecord> CsvReader::next() {
+  if (!started_) {
+    started_ = true;
+    if (peek(0) == 0xEF && peek(1) == 0xBB && peek(2) == 0xBF) at_ += 3;
+  }
+  while (peek() >= 0) {
     CsvRecord record;
-    record.line = line;
+    record.line = line_;
     std::string field;
-    bool recordEnded = false;
-    while (!recordEnded) {
+    for (bool recordEnded = false; !recordEnded;) {
       field.clear();
-      if (i < text.size() && text[i] == '"') {
+      if (peek() == '"') {
         // A quoted field: anything up to the lone closing quote.
-        const int opened = line;
-        ++i;
+        const int opened = line_;
+        take();
         for (;;) {
-          if (i >= text.size()) throw CsvSyntaxError(opened, "a quoted field is never closed");
-          const char c = text[i++];
+          if (peek() < 0) throw CsvSyntaxError(opened, "a quoted field is never closed");
+          const char c = take();
           if (c == '"') {
-            if (i < text.size() && text[i] == '"') {
-              field += '"';
-              ++i;
+            if (peek() == '"') {
+              field += take();
               continue;
             }
             break;
           }
-          if (c == '\n') ++line;
+          if (c == '\n') ++line_;
           field += c;
         }
-        if (i < text.size() && text[i] != ',' && text[i] != '\n' && !(text[i] == '\r' && text.substr(i).starts_with("\r\n")))
-          throw CsvSyntaxError(line, "text after the closing quote of a field");
+        if (!endsRecord(peek())) throw CsvSyntaxError(line_, "text after the closing quote of a field");
       } else {
-        while (i < text.size() && text[i] != ',' && text[i] != '\n' && !text.substr(i).starts_with("\r\n")) {
-          if (text[i] == '"') throw CsvSyntaxError(line, "a quote inside a field that does not start with one");
-          field += text[i++];
+        while (!endsRecord(peek())) {
+          if (peek() == '"') throw CsvSyntaxError(line_, "a quote inside a field that does not start with one");
+          field += take();
         }
       }
       record.fields.push_back(field);
-      if (i >= text.size()) {
+      const int c = peek();
+      if (c < 0) {
         recordEnded = true;
-      } else if (text[i] == ',') {
-        ++i;
+      } else if (c == ',') {
+        take();
       } else {
-        i += text[i] == '\r' ? 2 : 1;
-        ++line;
+        if (c == '\r') take();
+        take();
+        ++line_;
         recordEnded = true;
       }
     }
     const bool emptyLine = record.fields.size() == 1 && record.fields[0].empty();
-    if (!emptyLine) records.push_back(std::move(record));
+    if (!emptyLine) {
+      taken_ = 0;
+      stretchLine_ = line_;
+      return record;
+    }
   }
+  return std::nullopt;
+}
+
+std::vector<CsvRecord> readCsv(std::string_view text) {
+  bool given = false;
+  CsvReader reader(
+      [&] {
+        if (given) return std::string();
+        given = true;
+        return std::string(text);
+      },
+      static_cast<std::size_t>(-1));
+  std::vector<CsvRecord> records;
+  while (std::optional<CsvRecord> record = reader.next()) records.push_back(std::move(*record));
   return records;
 }
 

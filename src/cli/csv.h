@@ -3,6 +3,8 @@
 // a field with a comma, a quote or a line break in double quotes, a quote
 // in it doubled. Text is UTF-8.
 
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,10 +30,53 @@ class CsvSyntaxError : public std::runtime_error {
   int line_;
 };
 
-// Reads every record. Records may end with CR LF or LF alone (a file saved
-// on another system); a UTF-8 byte-order mark at the start is skipped, and
-// so are empty lines. A quote inside an unquoted field, text after a closing
-// quote, or a quoted field never closed raises CsvSyntaxError.
+// A record that goes on past the reader's limit: the text is no CSV of the
+// kind expected, and is read no further.
+class CsvRecordTooLong : public CsvSyntaxError {
+ public:
+  CsvRecordTooLong(int line, std::size_t limit)
+      : CsvSyntaxError(line, "more than " + std::to_string(limit) + " bytes without the end of a record"),
+        limit_(limit) {}
+  std::size_t limit() const { return limit_; }
+
+ private:
+  std::size_t limit_;
+};
+
+// Reads records one at a time from a text that comes in pieces, holding no
+// more than a piece and the record being read. Records may end with CR LF
+// or LF alone (a file saved on another system); a UTF-8 byte-order mark at
+// the start is skipped, and so are empty lines. A quote inside an unquoted
+// field, text after a closing quote, or a quoted field never closed raises
+// CsvSyntaxError; a record of more than `longestRecord` bytes, counted from
+// the end of the record before it (empty lines count), raises
+// CsvRecordTooLong as soon as that many bytes have been read.
+class CsvReader {
+ public:
+  // `nextPiece` gives the next piece of the text each time, empty at its end.
+  CsvReader(std::function<std::string()> nextPiece, std::size_t longestRecord);
+
+  // The next record; nothing at the end of the text.
+  std::optional<CsvRecord> next();
+
+ private:
+  // The byte `ahead` places on, or -1 past the end of the text.
+  int peek(std::size_t ahead = 0);
+  char take();
+  bool endsRecord(int c);
+
+  std::function<std::string()> nextPiece_;
+  std::size_t longestRecord_;
+  std::string buffer_;
+  std::size_t at_ = 0;
+  bool ended_ = false;
+  bool started_ = false;
+  int line_ = 1;
+  int stretchLine_ = 1;  // where the bytes counted against the limit began
+  std::size_t taken_ = 0;  // bytes since the end of the record before
+};
+
+// Every record of a whole text, as CsvReader reads them, without a limit.
 std::vector<CsvRecord> readCsv(std::string_view text);
 
 }  // namespace lodewise::command

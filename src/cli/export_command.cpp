@@ -1,9 +1,11 @@
 // lodewise export: every truck's 26 figures and its computed figures, as
-// CSV or JSON, in record order.
+// CSV or JSON, in record order. Each truck is worked out and written in
+// turn, so a file of any number of trucks costs little memory.
 #include "cli/command_support.h"
 #include "cli/csv.h"
 #include "cli/figure_columns.h"
 #include "cli/number_format.h"
+#include "cli/streamed_json.h"
 #include "cli/truck_json.h"
 
 namespace lodewise::command {
@@ -30,17 +32,17 @@ std::vector<std::string> cells(const TruckRow& row) {
 
 int runExport(CommandContext& context) {
   const std::optional<float> target = targetNet(context.invocation);
-  const std::vector<TruckRow> rows = truckRows(StoredFleet(context.folder).readTrucks(), target);
-  std::string text;
+  const std::vector<StoredTruck> trucks = StoredFleet(context.folder).readTrucks();
+  CommandOutput output(context);
   if (context.invocation.value("--format") == "json") {
-    Json trucks = Json::array();
-    for (const TruckRow& row : rows) trucks.push_back(truckJson(row));
-    text = jsonText(Json{{"trucks", trucks}});
+    StreamedJsonArray array(output, Json{{"trucks", nullptr}}, "trucks");
+    for (const StoredTruck& truck : trucks) array.add(truckJson({truck, computeTruckFigures(truck.record, target)}));
+    array.finish();
   } else {
-    text = csvRecord(header());
-    for (const TruckRow& row : rows) text += csvRecord(cells(row));
+    output.write(csvRecord(header()));
+    for (const StoredTruck& truck : trucks) output.write(csvRecord(cells({truck, computeTruckFigures(truck.record, target)})));
   }
-  deliver(context, text);
+  output.finish();
   return status::success;
 }
 

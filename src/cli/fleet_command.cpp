@@ -9,6 +9,7 @@
 #include "cli/figure_columns.h"
 #include "cli/fleet_table.h"
 #include "cli/number_format.h"
+#include "cli/streamed_json.h"
 #include "cli/truck_json.h"
 #include "store/truck_index.h"
 
@@ -49,7 +50,7 @@ ComputedFigure sumOfChanges(const std::vector<FleetRow>& rows) {
   double total = 0;
   for (const FleetRow& row : rows) {
     if (!row.netChange.computable())
-      return ComputedFigure::notComputable("truck " + numberForDisplay(row.truck.stored.record.truckNumber) + ": " +
+      return ComputedFigure::notComputable("truck " + numberForDisplay(row.stored.record.truckNumber) + ": " +
                                            row.netChange.reason());
     total += row.netChange.value();
   }
@@ -64,34 +65,58 @@ const ComputedFigure& sortFigure(const TruckFigures& figures, const std::string&
   return figures.breakEvenPayPerLoadedMile;
 }
 
-// Ascending; trucks whose figure cannot be computed last; ties in record order.
-void sortRows(std::vector<FleetRow>& rows, const std::string& key) {
-  if (key == "number") {
-    std::stable_sort(rows.begin(), rows.end(), [](const FleetRow& a, const FleetRow& b) {
-      return TruckIndex::keyOf(a.truck.stored.record.truckNumber) < TruckIndex::keyOf(b.truck.stored.record.truckNumber);
-    });
-    return;
+// Ascending; trucks whose figure cannot be computed last; ties in record
+// order. Each truck's key is worked out once, and only the key is kept.
+void sortRows(std::vector<FleetRow>& rows, const std::string& key, std::optional<float> target) {
+  struct Keyed {
+    std::string number;          // for "number"
+    std::optional<float> value;  // for the others; none: not computable
+    std::size_t at;
+  };
+  std::vector<Keyed> keys;
+  keys.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    Keyed keyed{{}, {}, i};
+    if (key == "number") {
+      keyed.number = TruckIndex::keyOf(rows[i].stored.record.truckNumber);
+    } else {
+      const TruckFigures figures = computeTruckFigures(rows[i].stored.record, target);
+      const ComputedFigure& figure = sortFigure(figures, key);
+      if (figure.computable()) keyed.value = figure.value();
+    }
+    keys.push_back(std::move(keyed));
   }
-  std::stable_sort(rows.begin(), rows.end(), [&](const FleetRow& a, const FleetRow& b) {
-    const ComputedFigure& x = sortFigure(a.truck.figures, key);
-    const ComputedFigure& y = sortFigure(b.truck.figures, key);
-    if (!x.computable() || !y.computable()) return x.computable() && !y.computable();
-    return x.value() < y.value();
-  });
+  if (key == "number") {
+    std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) { return a.number < b.number; });
+  } else {
+    std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
+      if (!a.value || !b.value) return a.value.has_value() && !b.value.has_value();
+      return *a.value < *b.value;
+    });
+  }
+  std::vector<FleetRow> sorted;
+  sorted.reserve(rows.size());
+  for (const Keyed& keyed : keys) sorted.push_back(std::move(rows[keyed.at]));
+  rows = std::move(sorted);
 }
 
-std::string fleetCsv(const std::vector<FleetRow>& rows, const FleetTotals& fleet, bool withChange,
-                     const ComputedFigure& totalChange) {
+TruckRow rowFigures(const FleetRow& row, std::optional<float> target) {
+  return {row.stored, computeTruckFigures(row.stored.record, target)};
+}
+
+void writeFleetCsv(CommandOutput& output, const std::vector<FleetRow>& rows, std::optional<float> target,
+                   const FleetTotals& fleet, bool withChange, const ComputedFigure& totalChange) {
   std::vector<std::string> header{"row", std::string(kTruckNumberColumn), std::string(kMarkedColumn)};
   for (const ComputedColumn& column : computedColumns()) header.emplace_back(column.name);
   if (withChange) header.emplace_back("net_change");
-  std::string text = csvRecord(header);
+  output.write(csvRecord(header));
   for (const FleetRow& row : rows) {
-    std::vector<std::string> fields{"truck", numberForDisplay(row.truck.stored.record.truckNumber),
-                                    row.truck.stored.markedForDeletion ? "true" : "false"};
-    for (const ComputedColumn& column : computedColumns()) fields.push_back(csvCell(row.truck.figures.*column.member));
+    const TruckFigures figures = computeTruckFigures(row.stored.record, target);
+    std::vector<std::string> fields{"truck", numberForDisplay(row.stored.record.truckNumber),
+                                    row.stored.markedForDeletion ? "true" : "false"};
+    for (const ComputedColumn& column : computedColumns()) fields.push_back(csvCell(figures.*column.member));
     if (withChange) fields.push_back(csvCell(row.netChange));
-    text += csvRecord(fields);
+    output.write(csvRecord(fields));
   }
   // The fleet's line: its sums in the columns they sum, the others empty.
   std::vector<std::string> fields{"fleet", "", ""};
@@ -104,32 +129,32 @@ std::string fleetCsv(const std::vector<FleetRow>& rows, const FleetTotals& fleet
     else fields.emplace_back();
   }
   if (withChange) fields.push_back(csvCell(totalChange));
-  return text + csvRecord(fields);
+  output.write(csvRecord(fields));
 }
 
-std::string fleetJson(const std::vector<FleetRow>& rows, const FleetTotals& fleet, const std::vector<Replacement>& set,
-                      const ComputedFigure& totalChange) {
-  Json trucks = Json::array();
-  for (const FleetRow& row : rows) {
-    Json truck = truckJson(row.truck);
-    if (!set.empty()) truck["net_change"] = jsonValue(row.netChange);
-    trucks.push_back(truck);
-  }
+void writeFleetJson(CommandOutput& output, const std::vector<FleetRow>& rows, std::optional<float> target,
+                    const FleetTotals& fleet, const std::vector<Replacement>& set, const ComputedFigure& totalChange) {
   Json totals{{"trucks", fleet.trucks},
               {"total_revenue", jsonValue(fleet.totalRevenue)},
               {"total_expenses", jsonValue(fleet.totalExpenses)},
               {"net_pre_tax_earnings", jsonValue(fleet.netPreTaxEarnings)},
               {"cost_per_mile", jsonValue(fleet.costPerMile)}};
-  Json result = Json::object();
+  Json document = Json::object();
   if (!set.empty()) {
     Json replaced = Json::object();
     for (const Replacement& r : set) replaced[std::string(r.column->name)] = r.value;
-    result["set"] = replaced;
+    document["set"] = replaced;
     totals["net_change"] = jsonValue(totalChange);
   }
-  result["trucks"] = trucks;
-  result["fleet"] = totals;
-  return jsonText(result);
+  document["trucks"] = nullptr;  // its place: the trucks are written one by one
+  document["fleet"] = totals;
+  StreamedJsonArray trucks(output, std::move(document), "trucks");
+  for (const FleetRow& row : rows) {
+    Json truck = truckJson(rowFigures(row, target));
+    if (!set.empty()) truck["net_change"] = jsonValue(row.netChange);
+    trucks.add(truck);
+  }
+  trucks.finish();
 }
 
 }  // namespace
@@ -139,38 +164,41 @@ int runFleet(CommandContext& context) {
   const std::optional<float> target = targetNet(invocation);
   const std::vector<Replacement> set = replacements(invocation);
 
+  // Only the stored trucks are kept (and with --set each one's change in
+  // net): the figures are worked out again where they are needed, so a file
+  // of the most trucks lodewise reads costs little memory.
   std::vector<FleetRow> rows;
-  for (const StoredTruck& stored : StoredFleet(context.folder).readTrucks()) {
-    FleetRow row{{stored, computeTruckFigures(stored.record, target)}, {}};
+  for (StoredTruck& stored : StoredFleet(context.folder).readTrucks()) {
+    FleetRow row{std::move(stored), {}};
     if (!set.empty()) {
-      TruckRecord changed = stored.record;
-      for (const Replacement& r : set) changed.*r.column->entry->field = r.value;
-      TruckFigures after = computeTruckFigures(changed, target);
-      row.netChange = difference(after.netPreTaxEarnings, row.truck.figures.netPreTaxEarnings);
-      row.truck.stored.record = changed;
-      row.truck.figures = std::move(after);
+      const TruckFigures before = computeTruckFigures(row.stored.record, target);
+      for (const Replacement& r : set) row.stored.record.*r.column->entry->field = r.value;
+      const TruckFigures after = computeTruckFigures(row.stored.record, target);
+      row.netChange = difference(after.netPreTaxEarnings, before.netPreTaxEarnings);
     }
     rows.push_back(std::move(row));
   }
-  sortRows(rows, invocation.value("--sort"));
+  sortRows(rows, invocation.value("--sort"), target);
 
-  std::vector<TruckFigures> figures;
-  for (const FleetRow& row : rows) figures.push_back(row.truck.figures);
-  const FleetTotals fleet = computeFleetTotals(figures);
+  FleetTotalsSum sum;
+  for (const FleetRow& row : rows) sum.add(computeTruckFigures(row.stored.record, target));
+  const FleetTotals fleet = sum.totals();
   const ComputedFigure totalChange = sumOfChanges(rows);
 
   const std::string format = invocation.value("--format");
+  CommandOutput output(context);
   if (format == "csv") {
-    deliver(context, fleetCsv(rows, fleet, !set.empty(), totalChange));
+    writeFleetCsv(output, rows, target, fleet, !set.empty(), totalChange);
   } else if (format == "json") {
-    deliver(context, fleetJson(rows, fleet, set, totalChange));
+    writeFleetJson(output, rows, target, fleet, set, totalChange);
   } else {
     FleetTableOptions options;
     options.terminal = context.terminal;
     options.target = target;
     for (const Replacement& r : set) options.replacements.push_back(r.text);
-    deliver(context, fleetTable(rows, fleet, totalChange, options));
+    output.write(fleetTable(rows, fleet, totalChange, options));
   }
+  output.finish();
   return status::success;
 }
 

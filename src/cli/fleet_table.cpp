@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "cli/number_format.h"
 
@@ -47,17 +48,13 @@ struct Column {
   std::string heading;
   bool left = false;
   int priority = 0;  // the higher, the sooner it is left out for want of room
+  std::function<Cell(const FleetRow&, const TruckFigures&)> cellOf;
   std::vector<Cell> cells;
   int width = 0;
 };
 
-Column column(std::string heading, int priority, const std::vector<FleetRow>& rows,
-              const std::function<Cell(const FleetRow&)>& cell) {
-  Column c{std::move(heading), false, priority, {}, 0};
-  for (const FleetRow& row : rows) c.cells.push_back(cell(row));
-  c.width = columnsOf(c.heading);
-  for (const Cell& each : c.cells) c.width = std::max(c.width, columnsOf(each.text));
-  return c;
+Column column(std::string heading, int priority, std::function<Cell(const FleetRow&, const TruckFigures&)> cellOf) {
+  return Column{std::move(heading), false, priority, std::move(cellOf), {}, 0};
 }
 
 std::string padded(const std::string& text, int width, bool left) {
@@ -80,12 +77,11 @@ class Painter {
 // left, the axis only when some truck loses money.
 class Bars {
  public:
-  Bars(const std::vector<FleetRow>& rows, int width, bool utf8) : width_(width), utf8_(utf8) {
-    for (const FleetRow& row : rows) {
-      const ComputedFigure& net = row.truck.figures.netPreTaxEarnings;
-      if (!net.computable()) continue;
-      mostGain_ = std::max(mostGain_, static_cast<double>(net.value()));
-      mostLoss_ = std::max(mostLoss_, -static_cast<double>(net.value()));
+  Bars(const std::vector<std::optional<float>>& nets, int width, bool utf8) : width_(width), utf8_(utf8) {
+    for (const std::optional<float>& net : nets) {
+      if (!net) continue;
+      mostGain_ = std::max(mostGain_, static_cast<double>(*net));
+      mostLoss_ = std::max(mostLoss_, -static_cast<double>(*net));
     }
     if (mostLoss_ > 0) {
       lossWidth_ = mostGain_ > 0 ? static_cast<int>(std::lround((width_ - 1) * mostLoss_ / (mostLoss_ + mostGain_)))
@@ -97,9 +93,9 @@ class Bars {
   }
 
   // The bar and whether it is a loss.
-  std::pair<std::string, bool> bar(const ComputedFigure& net) const {
-    if (!net.computable() || width_ == 0) return {std::string(static_cast<std::size_t>(width_), ' '), false};
-    const double value = net.value();
+  std::pair<std::string, bool> bar(const std::optional<float>& net) const {
+    if (!net || width_ == 0) return {std::string(static_cast<std::size_t>(width_), ' '), false};
+    const double value = *net;
     std::string left(static_cast<std::size_t>(lossWidth_), ' ');
     std::string right;
     if (value < 0) {
@@ -174,24 +170,39 @@ std::string fleetTable(const std::vector<FleetRow>& rows, const FleetTotals& fle
   bool anyMarked = false;
 
   std::vector<Column> columns;
-  columns.push_back(column("Truck", 0, rows, [&](const FleetRow& row) {
-    anyMarked = anyMarked || row.truck.stored.markedForDeletion;
-    return Cell{numberForDisplay(row.truck.stored.record.truckNumber) + (row.truck.stored.markedForDeletion ? " *" : "")};
+  columns.push_back(column("Truck", 0, [&](const FleetRow& row, const TruckFigures&) {
+    anyMarked = anyMarked || row.stored.markedForDeletion;
+    return Cell{numberForDisplay(row.stored.record.truckNumber) + (row.stored.markedForDeletion ? " *" : "")};
   }));
   columns.back().left = true;
-  columns.push_back(column("Net", 0, rows, [](const FleetRow& row) { return money(row.truck.figures.netPreTaxEarnings); }));
+  columns.push_back(column("Net", 0, [](const FleetRow&, const TruckFigures& f) { return money(f.netPreTaxEarnings); }));
   if (withChange)
-    columns.push_back(column("Change", 1, rows, [](const FleetRow& row) { return money(row.netChange, true); }));
-  columns.push_back(column("Break-even", 2, rows,
-                           [](const FleetRow& row) { return perMile(row.truck.figures.breakEvenPayPerLoadedMile); }));
+    columns.push_back(column("Change", 1, [](const FleetRow& row, const TruckFigures&) { return money(row.netChange, true); }));
+  columns.push_back(
+      column("Break-even", 2, [](const FleetRow&, const TruckFigures& f) { return perMile(f.breakEvenPayPerLoadedMile); }));
   if (options.target)
-    columns.push_back(column("For " + fixedNumber(*options.target, 0), 3, rows,
-                             [](const FleetRow& row) { return perMile(row.truck.figures.rateForTargetNet); }));
-  columns.push_back(column("Cost/mile", 4, rows, [](const FleetRow& row) { return perMile(row.truck.figures.averageCostPerMile); }));
-  columns.push_back(column("Margin", 5, rows, [](const FleetRow& row) { return percent(row.truck.figures.marginPercent); }));
-  columns.push_back(column("Revenue", 6, rows, [](const FleetRow& row) { return money(row.truck.figures.totalRevenue); }));
-  columns.push_back(column("Expenses", 7, rows, [](const FleetRow& row) { return money(row.truck.figures.totalExpenses); }));
-  columns.push_back(column("Miles/year", 8, rows, [](const FleetRow& row) { return money(row.truck.figures.annualMiles); }));
+    columns.push_back(column("For " + fixedNumber(*options.target, 0), 3,
+                             [](const FleetRow&, const TruckFigures& f) { return perMile(f.rateForTargetNet); }));
+  columns.push_back(column("Cost/mile", 4, [](const FleetRow&, const TruckFigures& f) { return perMile(f.averageCostPerMile); }));
+  columns.push_back(column("Margin", 5, [](const FleetRow&, const TruckFigures& f) { return percent(f.marginPercent); }));
+  columns.push_back(column("Revenue", 6, [](const FleetRow&, const TruckFigures& f) { return money(f.totalRevenue); }));
+  columns.push_back(column("Expenses", 7, [](const FleetRow&, const TruckFigures& f) { return money(f.totalExpenses); }));
+  columns.push_back(column("Miles/year", 8, [](const FleetRow&, const TruckFigures& f) { return money(f.annualMiles); }));
+
+  // Every truck worked out once, for the cells of its line and its bar.
+  std::vector<std::optional<float>> nets;
+  nets.reserve(rows.size());
+  for (Column& c : columns) c.cells.reserve(rows.size());
+  for (const FleetRow& row : rows) {
+    const TruckFigures figures = computeTruckFigures(row.stored.record, options.target);
+    for (Column& c : columns) c.cells.push_back(c.cellOf(row, figures));
+    nets.push_back(figures.netPreTaxEarnings.computable() ? std::optional<float>(figures.netPreTaxEarnings.value())
+                                                          : std::nullopt);
+  }
+  for (Column& c : columns) {
+    c.width = columnsOf(c.heading);
+    for (const Cell& each : c.cells) c.width = std::max(c.width, columnsOf(each.text));
+  }
 
   // Fitted to the terminal: the columns least needed go first, before the
   // bar, which keeps room for at least its smallest width.
@@ -208,7 +219,7 @@ std::string fleetTable(const std::vector<FleetRow>& rows, const FleetTotals& fle
   int barWidth = kBarWidthOffTerminal;
   if (room > 0) barWidth = std::min(kWidestBar, room - tableWidth(columns) - kGap);
   if (barWidth < kSmallestBar) barWidth = 0;
-  const Bars bars(rows, barWidth, options.terminal.utf8);
+  const Bars bars(nets, barWidth, options.terminal.utf8);
 
   std::string text;
   if (withChange) {
@@ -236,7 +247,7 @@ std::string fleetTable(const std::vector<FleetRow>& rows, const FleetTotals& fle
       line += (c == 0 ? "" : std::string(kGap, ' ')) + paint.loss(padded(cell.text, columns[c].width, columns[c].left), cell.loss);
     }
     if (barWidth > 0) {
-      const auto [bar, loss] = bars.bar(rows[r].truck.figures.netPreTaxEarnings);
+      const auto [bar, loss] = bars.bar(nets[r]);
       line += std::string(kGap, ' ') + paint.loss(bar, loss);
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();

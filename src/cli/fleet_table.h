@@ -13,7 +13,7 @@
 namespace lodewise::command {
 
 struct FleetRow {
-  TruckRow truck;
+  StoredTruck stored;        // with --set, its figures replaced
   ComputedFigure netChange;  // with --set: the change in net
 };
 
@@ -23,6 +23,8 @@ struct FleetTableOptions {
   std::vector<std::string> replacements;  // FIELD=VALUE of each --set
 };
 
+// Each truck's figures are worked out as its line is made (with the
+// target of the options), so the rows need not hold them.
 std::string fleetTable(const std::vector<FleetRow>& rows, const FleetTotals& fleet, const ComputedFigure& totalChange,
                        const FleetTableOptions& options);
 

@@ -12,6 +12,9 @@ namespace lodewise::command {
 namespace {
 
 constexpr char kFormFeed = '\f';
+// A job of this many reports is some 5 MB, and the spooler gets it whole:
+// any more at once would cost memory out of all proportion to a command.
+constexpr std::size_t kMostReports = 1000;
 
 // The printer's conditions in words, as the full-screen program names them.
 std::string printerTrouble(const ProgramError& error) {
@@ -43,10 +46,15 @@ void print(const std::string& cp437Job, const std::string& destination) {
 
 int runReport(CommandContext& context) {
   const Invocation& invocation = context.invocation;
+  if (invocation.operands.size() > kMostReports)
+    throw CommandError("report takes at most " + std::to_string(kMostReports) + " trucks at a time, not " +
+                           std::to_string(invocation.operands.size()),
+                       status::misuse);
   const std::vector<StoredTruck> trucks = StoredFleet(context.folder).readTrucks();
   // Every truck first: one that is missing or cannot be computed stops the
   // command before anything is written or printed.
-  std::string job;
+  std::vector<std::pair<TruckRecord, AnalysisTotals>> reports;
+  reports.reserve(invocation.operands.size());
   for (const std::string& number : invocation.operands) {
     TruckRecord record = findStoredTruck(trucks, number).record;
     AnalysisTotals totals;
@@ -56,15 +64,24 @@ int runReport(CommandContext& context) {
       const TruckFigures figures = computeTruckFigures(record);
       throw CommandError("truck '" + number + "' cannot be worked out: " + figures.totalExpenses.reason());
     }
-    if (!job.empty()) job += kFormFeed;
-    job += analysisReportBytes(record, totals);
+    reports.emplace_back(record, totals);
   }
   if (invocation.has("--print")) {
+    std::string job;
+    for (const auto& [record, totals] : reports) {
+      if (!job.empty()) job += kFormFeed;
+      job += analysisReportBytes(record, totals);
+    }
     print(job, invocation.value("--printer"));
-    if (invocation.has("--output")) deliver(context, spoolText(job));
-    return status::success;
+    if (!invocation.has("--output")) return status::success;
   }
-  deliver(context, spoolText(job));
+  // One report after the other, each written as it is made.
+  CommandOutput output(context);
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    if (i != 0) output.write(std::string(1, kFormFeed));
+    output.write(spoolText(analysisReportBytes(reports[i].first, reports[i].second)));
+  }
+  output.finish();
   return status::success;
 }
 

@@ -15,6 +15,7 @@
 #include "cli/command_context.h"
 #include "cli/command_line.h"
 #include "cli/help_text.h"
+#include "cli/shown_text.h"
 #include "core/error.h"
 
 namespace lodewise::command {
@@ -68,13 +69,16 @@ std::string programErrorText(const ProgramError& error) {
 
 }  // namespace
 
+// Messages name files, truck numbers and cells as they were given or found:
+// each goes through shownText, so that nothing in them reaches the terminal
+// as a control character.
 std::optional<int> runCommandLine(int argc, const char* const* argv, std::string& folder) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   Invocation invocation;
   try {
     invocation = parseCommandLine(arguments);
   } catch (const UsageError& misuse) {
-    std::cerr << "lodewise: " << misuse.what() << '\n' << usageText();
+    std::cerr << "lodewise: " << shownText(misuse.what()) << '\n' << usageText();
     return status::misuse;
   }
   if (invocation.help) {
@@ -100,13 +104,13 @@ std::optional<int> runCommandLine(int argc, const char* const* argv, std::string
     if (!std::cout) throw CommandError("cannot write to standard output");
     return exitStatus;
   } catch (const CommandError& failure) {
-    std::cerr << "lodewise: " << failure.what() << '\n';
+    std::cerr << "lodewise: " << shownText(failure.what()) << '\n';
     return failure.exitStatus();
   } catch (const ProgramError& failure) {
-    std::cerr << "lodewise: " << programErrorText(failure) << '\n';
+    std::cerr << "lodewise: " << shownText(programErrorText(failure)) << '\n';
     return status::failure;
   } catch (const std::exception& failure) {
-    std::cerr << "lodewise: " << failure.what() << '\n';
+    std::cerr << "lodewise: " << shownText(failure.what()) << '\n';
     return status::failure;
   }
 }

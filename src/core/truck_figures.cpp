@@ -108,23 +108,39 @@ TruckFigures computeTruckFigures(const TruckRecord& record, std::optional<float>
 }
 
 FleetTotals computeFleetTotals(const std::vector<TruckFigures>& trucks) {
-  FleetTotals fleet;
-  fleet.trucks = static_cast<int>(trucks.size());
+  FleetTotalsSum sum;
+  for (const TruckFigures& truck : trucks) sum.add(truck);
+  return sum.totals();
+}
 
-  // A sum over every truck, or the first truck that keeps it from being one.
-  auto sum = [&](ComputedFigure TruckFigures::*member) {
-    Wide total = 0;
-    for (const TruckFigures& truck : trucks) {
-      const ComputedFigure& figure = truck.*member;
-      if (!figure.computable()) return ComputedFigure::notComputable("truck " + truck.truckNumber + ": " + figure.reason());
-      total += figure.value();
-    }
-    return stored(total);
-  };
-  fleet.totalRevenue = sum(&TruckFigures::totalRevenue);
-  fleet.totalExpenses = sum(&TruckFigures::totalExpenses);
-  fleet.netPreTaxEarnings = sum(&TruckFigures::netPreTaxEarnings);
-  fleet.costPerMile = ratio(fleet.totalExpenses, sum(&TruckFigures::annualMiles), "no miles");
+void FleetTotalsSum::Sum::add(const TruckFigures& truck, const ComputedFigure& figure) {
+  if (failure) return;
+  if (!figure.computable()) {
+    failure = "truck " + truck.truckNumber + ": " + figure.reason();
+    return;
+  }
+  total += figure.value();
+}
+
+ComputedFigure FleetTotalsSum::Sum::result() const {
+  return failure ? ComputedFigure::notComputable(*failure) : stored(total);
+}
+
+void FleetTotalsSum::add(const TruckFigures& truck) {
+  ++trucks_;
+  revenue_.add(truck, truck.totalRevenue);
+  expenses_.add(truck, truck.totalExpenses);
+  net_.add(truck, truck.netPreTaxEarnings);
+  miles_.add(truck, truck.annualMiles);
+}
+
+FleetTotals FleetTotalsSum::totals() const {
+  FleetTotals fleet;
+  fleet.trucks = trucks_;
+  fleet.totalRevenue = revenue_.result();
+  fleet.totalExpenses = expenses_.result();
+  fleet.netPreTaxEarnings = net_.result();
+  fleet.costPerMile = ratio(fleet.totalExpenses, miles_.result(), "no miles");
   return fleet;
 }
 

@@ -84,4 +84,23 @@ struct FleetTotals {
 
 FleetTotals computeFleetTotals(const std::vector<TruckFigures>& trucks);
 
+// The same sums built a truck at a time, in the order the trucks are added,
+// for a fleet too large to hold every truck's figures at once.
+class FleetTotalsSum {
+ public:
+  void add(const TruckFigures& truck);
+  FleetTotals totals() const;
+
+ private:
+  // A sum so far, or the reason of the first truck that keeps it from being one.
+  struct Sum {
+    long double total = 0;
+    std::optional<std::string> failure;
+    void add(const TruckFigures& truck, const ComputedFigure& figure);
+    ComputedFigure result() const;
+  };
+  int trucks_ = 0;
+  Sum revenue_, expenses_, net_, miles_;
+};
+
 }  // namespace lodewise

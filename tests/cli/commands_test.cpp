@@ -134,8 +134,11 @@ TEST_F(CommandsTest, FailuresSayWhyWriteNothingAndEndWithStatus1) {
     std::string message;
     int status;
   };
+  std::vector<std::string> tooMany{"report"};
+  tooMany.insert(tooMany.end(), 1001, "T-100");
   const std::vector<Case> cases = {
       {{"show", "T-999"}, "lodewise: no truck numbered 'T-999'\n", 1},
+      {tooMany, "lodewise: report takes at most 1000 trucks at a time, not 1001\n", 2},
       {{"show", "   "}, "lodewise: no truck numbered '   '\n", 1},
       {{"report", "T-100", "T-999", "-o", "out.txt"}, "lodewise: no truck numbered 'T-999'\n", 1},
       {{"report", "BAD"}, "lodewise: truck 'BAD' cannot be worked out: fuel mileage is 0\n", 1},

@@ -69,5 +69,77 @@ TEST(Csv, TextThatIsNotCsvIsNamedWithItsLine) {
   }
 }
 
+// The text in pieces of every size from 1 byte up reads as the whole text
+// does: a record, a quote or a CR LF cut in two by a piece's end is the same.
+TEST(CsvReader, PiecesOfAnySizeReadAsTheWholeText) {
+  const std::string text = "\xEF\xBB\xBF" "a,\"b,\"\"c\"\"\"\r\n\r\n\"x\ny\",z\r\nlf\nlast,\"\"";
+  const std::vector<CsvRecord> whole = readCsv(text);
+  for (std::size_t size = 1; size <= text.size(); ++size) {
+    std::size_t at = 0;
+    CsvReader reader(
+        [&] {
+          const std::string piece = text.substr(at, size);
+          at += piece.size();
+          return piece;
+        },
+        1000);
+    std::vector<CsvRecord> records;
+    while (std::optional<CsvRecord> record = reader.next()) records.push_back(*record);
+    ASSERT_EQ(fieldsOf(records), fieldsOf(whole)) << "pieces of " << size;
+    for (std::size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].line, whole[i].line) << size;
+  }
+}
+
+// A record past the limit ends the reading where the limit is reached: of
+// an endless text no more is asked for than the limit and a piece.
+TEST(CsvReader, ARecordPastTheLimitStopsTheReadingAtTheLimit) {
+  struct Case {
+    std::string name;
+    std::string start;
+    char filler;  // repeated for ever after the start
+    int line;     // where the stretch that is too long began
+  };
+  const std::vector<Case> cases = {
+      {"NUL bytes after a row", "head\r\nrow\r\n", '\0', 3},
+      {"a field that goes on", "head\r\nrow,", 'x', 2},
+      {"a quoted field never closed", "head\r\n\"", 'x', 2},
+      {"empty lines, counted as part of the next record", "head\n", '\n', 2},
+      {"commas", "head\r\n", ',', 2},
+  };
+  constexpr std::size_t kLimit = 100;
+  constexpr std::size_t kPiece = 16;
+  for (const Case& c : cases) {
+    std::size_t given = 0;
+    CsvReader reader(
+        [&] {
+          const std::string piece = given == 0 ? c.start : std::string(kPiece, c.filler);
+          given += piece.size();
+          return piece;
+        },
+        kLimit);
+    try {
+      while (reader.next()) {
+      }
+      ADD_FAILURE() << c.name << ": read to an end";
+    } catch (const CsvRecordTooLong& error) {
+      EXPECT_EQ(error.line(), c.line) << c.name;
+      EXPECT_EQ(error.limit(), kLimit) << c.name;
+    }
+    EXPECT_LE(given, c.start.size() + kLimit + 2 * kPiece) << c.name;
+  }
+  // A record of exactly the limit is read.
+  const std::string exact = std::string(kLimit - 2, 'x') + "\r\n";
+  bool given = false;
+  CsvReader reader(
+      [&] {
+        if (given) return std::string();
+        given = true;
+        return exact;
+      },
+      kLimit);
+  EXPECT_EQ(reader.next()->fields, std::vector<std::string>{std::string(kLimit - 2, 'x')});
+  EXPECT_FALSE(reader.next());
+}
+
 }  // namespace
 }  // namespace lodewise::command

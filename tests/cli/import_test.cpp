@@ -1,6 +1,10 @@
 // import through the real binary: the round trip from export, and bad files
 // that must leave every file as it was.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <string>
 #include <vector>
@@ -221,6 +225,141 @@ TEST(Import, RefusedWhileTheProgramHoldsTheFolder) {
   EXPECT_EQ(folder.readFile("trucknum.dat"), smallFleetBytes());
   // Readers are not held up.
   EXPECT_EQ(runLodewise({"-C", folder.path(), "export"}).status, 0);
+}
+
+// No text byte of a message is a control character but its line end.
+bool holdsNoControls(const std::string& text) {
+  return std::none_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b < 0x20 && c != '\n') || b == 0x7f;
+  });
+}
+
+// A file that never ends, from a pipe: the reading stops at the first
+// record that cannot be one of the export, and takes little more input than
+// that record (the rest stays unread in the pipe).
+TEST(Import, AnEndlessFileIsRefusedAtTheFirstRecordItCannotHold) {
+  const std::string csv = goodExport();
+  const std::string head = header(csv);
+  std::string rows;
+  for (int i = 0; i < 20000; ++i) rows += rowNumbered(csv, "E" + std::to_string(i));
+  struct Case {
+    std::string name;
+    std::string input;
+    std::string message;  // after "/dev/stdin"
+  };
+  const std::vector<Case> cases = {
+      {"NUL bytes after a row", head + firstRow(csv) + std::string(32 << 20, '\0'),
+       ":3: longer than any row of lodewise export (more than 12693 bytes); the file was read no further"},
+      {"empty lines", head + std::string(32 << 20, '\n'),
+       ":2: longer than any row of lodewise export (more than 12693 bytes); the file was read no further"},
+      {"rows past what the truck file holds", head + rows,
+       ": more than 1001 trucks, more than the 1000 the truck file holds; the file was read no further than line "
+       "1003"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    writeSmallFleet(folder);
+    RunOptions options;
+    options.input = c.input;
+    const ProcessResult result = runLodewise({"-C", folder.path(), "import", "/dev/stdin"}, options);
+    EXPECT_EQ(result.status, 1) << c.name;
+    EXPECT_EQ(result.err, "/dev/stdin" + c.message + "\nlodewise: /dev/stdin: nothing was added\n") << c.name;
+    EXPECT_LT(result.inputTaken, 1u << 20) << c.name << ": read on past the record it refused";
+    EXPECT_EQ(folder.readFile("trucknum.dat"), smallFleetBytes()) << c.name;
+  }
+}
+
+// A header, a row, and then 2 GiB of NUL bytes (a sparse file: no disk is
+// used): refused at once, in little memory.
+TEST(Import, AHugeSparseFileIsRefusedInBoundedTimeAndMemory) {
+  TempFolder folder;
+  writeSmallFleet(folder);
+  const std::string csv = goodExport();
+  folder.writeFile("sparse.csv", header(csv) + rowNumbered(csv, "S1"));
+  ASSERT_EQ(::truncate(folder.pathOf("sparse.csv").c_str(), (2LL << 30) + 4096), 0);
+  const auto started = std::chrono::steady_clock::now();
+  const ProcessResult result = runLodewise({"-C", folder.path(), "import", "--dry-run", folder.pathOf("sparse.csv")});
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, folder.pathOf("sparse.csv") +
+                            ":3: longer than any row of lodewise export (more than 12693 bytes); the file was read no "
+                            "further\nlodewise: " +
+                            folder.pathOf("sparse.csv") + ": nothing was added\n");
+  EXPECT_LT(result.peakKilobytes, 64 * 1024);
+  // Reading the whole file took half a minute; the refusal takes a moment.
+  EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+// A cell, a column's name, a file's name and an argument are shown with
+// their control characters escaped: a mailed file cannot clear the screen.
+TEST(Import, WhatComesFromOutsideIsShownEscaped) {
+  const std::string csv = goodExport();
+  const std::string head = header(csv);
+  const std::string t100 = firstRow(csv);
+  auto withField = [&](const std::string& row, int index, const std::string& value) {
+    std::size_t start = 0;
+    for (int i = 0; i < index; ++i) start = row.find(',', start) + 1;
+    const std::size_t end = row.find_first_of(",\r", start);
+    return row.substr(0, start) + value + row.substr(end);
+  };
+  struct Case {
+    std::string name;
+    std::string file;
+    std::string fileName;
+    std::vector<std::string> arguments;  // after -C FOLDER; FILE stands for the file's path
+    int status;
+    std::string out;  // with FILE for the file's path as shown
+    std::string err;
+  };
+  const std::string nothing = "lodewise: FILE: nothing was added\n";
+  const std::vector<Case> cases = {
+      {"a truck number that clears the screen", head + rowNumbered(csv, "T\x1b[2J1"), "new.csv", {"import", "FILE"}, 1,
+       "", "FILE:2: truck_number: 'T\\033[2J1' has a character a truck number cannot hold\n" + nothing},
+      {"a column that retitles the window", "a\x1b]0;owned\x07," + head + t100, "new.csv", {"import", "FILE"}, 1, "",
+       "FILE:1: unknown column 'a\\033]0;owned\\a'\n" + nothing},
+      {"a figure with an 8-bit control", head + withField(rowNumbered(csv, "N1"), 2, "1\xc2\x9b" "2J"), "new.csv",
+       {"import", "FILE"}, 1, "",
+       "FILE:2: fuel_price: '1\\302\\2332J' is not a number (digits and at most one point)\n" + nothing},
+      {"a file's name", head + rowNumbered(csv, "N1"), "x\x1b[31m.csv", {"import", "--dry-run", "FILE"}, 0,
+       "FILE: 1 truck can be added; nothing was added (--dry-run)\n", ""},
+      {"a file's name, missing", "", "", {"import", "FILE\x1b[31m"}, 1, "",
+       "lodewise: cannot read FILE\\033[31m: No such file or directory\n"},
+      {"an argument", "", "", {"show", "T\x1b[2J"}, 1, "", "lodewise: no truck numbered 'T\\033[2J'\n"},
+  };
+  auto replaced = [](std::string text, const std::string& path) {
+    for (std::size_t at; (at = text.find("FILE")) != std::string::npos;) text.replace(at, 4, path);
+    return text;
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    writeSmallFleet(folder);
+    if (!c.fileName.empty()) folder.writeFile(c.fileName, c.file);
+    const std::string path = folder.pathOf(c.fileName.empty() ? "missing" : c.fileName);
+    std::vector<std::string> arguments{"-C", folder.path()};
+    for (const std::string& argument : c.arguments) arguments.push_back(replaced(argument, path));
+    const ProcessResult result = runLodewise(arguments);
+    // The path as the program shows it: the test's own names hold ESC alone.
+    std::string shownPath = path;
+    for (std::size_t at; (at = shownPath.find('\x1b')) != std::string::npos;) shownPath.replace(at, 1, "\\033");
+    EXPECT_EQ(result.status, c.status) << c.name;
+    EXPECT_EQ(result.out, replaced(c.out, shownPath)) << c.name;
+    EXPECT_EQ(result.err, replaced(c.err, shownPath)) << c.name;
+    EXPECT_TRUE(holdsNoControls(result.out) && holdsNoControls(result.err)) << c.name;
+    EXPECT_EQ(folder.readFile("trucknum.dat"), smallFleetBytes()) << c.name;
+  }
+}
+
+TEST(Import, AFolderIsCalledAFolder) {
+  TempFolder folder;
+  writeSmallFleet(folder);
+  for (const std::string& given : {std::string("/"), folder.path(), folder.path() + "/"}) {
+    const ProcessResult result = runLodewise({"-C", folder.path(), "import", given});
+    EXPECT_EQ(result.status, 1) << given;
+    EXPECT_EQ(result.err, "lodewise: cannot read " + given + ": Is a directory\n");
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(folder.readFile("trucknum.dat"), smallFleetBytes());
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +60,10 @@ ProcessResult runLodewise(const std::vector<std::string>& arguments, const RunOp
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0) ::_exit(126);
+    if (options.fileSizeLimit != 0) {
+      const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
     ::execve(binary.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
@@ -90,8 +96,12 @@ ProcessResult runLodewise(const std::vector<std::string>& arguments, const RunOp
       }
     }
     if (inFd >= 0 && fds[2].revents != 0) {
-      const ssize_t n = ::write(inFd, pending.data(), pending.size());
-      if (n > 0) pending.remove_prefix(static_cast<std::size_t>(n));
+      // A piece at a time, so a write never blocks while the outputs fill.
+      const ssize_t n = ::write(inFd, pending.data(), std::min<std::size_t>(pending.size(), 65536));
+      if (n > 0) {
+        pending.remove_prefix(static_cast<std::size_t>(n));
+        result.inputTaken += static_cast<std::size_t>(n);
+      }
       if (n <= 0 || pending.empty()) {
         ::close(inFd);
         inFd = -1;
@@ -100,7 +110,9 @@ ProcessResult runLodewise(const std::vector<std::string>& arguments, const RunOp
   }
   if (inFd >= 0) ::close(inFd);
   int status = 0;
-  ::waitpid(child, &status, 0);
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  result.peakKilobytes = usage.ru_maxrss;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

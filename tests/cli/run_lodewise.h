@@ -12,6 +12,8 @@ struct ProcessResult {
   int status = -1;  // the exit status; 128 + N when killed by signal N
   std::string out;
   std::string err;
+  long peakKilobytes = 0;  // the program's peak resident memory (ru_maxrss)
+  std::size_t inputTaken = 0;  // bytes of standard input it took before it ended
 };
 
 struct RunOptions {
@@ -20,6 +22,8 @@ struct RunOptions {
   std::vector<std::string> environment;
   std::string input;        // standard input (a pipe)
   std::string workingDirectory;  // empty: the test's own
+  // A file-size limit (ulimit -f) in bytes for the program; 0: none.
+  unsigned long fileSizeLimit = 0;
 };
 
 // The binary named by the LODEWISE_BINARY variable that CTest sets.
