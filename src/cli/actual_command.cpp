@@ -11,6 +11,7 @@
 #include "cli/log_dates.h"
 #include "cli/log_support.h"
 #include "cli/number_format.h"
+#include "cli/shown_text.h"
 #include "core/compute_analysis.h"
 #include "core/figure_table.h"
 #include "core/number_text.h"
@@ -109,7 +110,7 @@ std::string loadsTable(const std::vector<CostedLoad>& loads) {
   if (loads.empty()) return "No loads logged in the period\n";
   std::vector<std::vector<std::string>> rows{{"Date", "Reference", "Loaded", "Empty", "Pay", "Cost", "Profit"}};
   for (const CostedLoad& c : loads)
-    rows.push_back({c.load.date, c.load.reference, fixedText(c.load.loadedMiles, 0), fixedText(c.load.emptyMiles, 0),
+    rows.push_back({c.load.date, shownText(c.load.reference), fixedText(c.load.loadedMiles, 0), fixedText(c.load.emptyMiles, 0),
                     fixedText(c.load.pay, 2), cellOf(c.cost, 2), cellOf(c.profit, 2)});
   return alignedTable(rows);
 }

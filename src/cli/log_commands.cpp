@@ -6,6 +6,7 @@
 #include "cli/log_dates.h"
 #include "cli/log_support.h"
 #include "cli/number_format.h"
+#include "cli/shown_text.h"
 
 namespace lodewise::command {
 
@@ -65,7 +66,10 @@ int listRows(CommandContext& context, const std::vector<std::string>& header,
     } else if (format == "json") {
       list.push_back(json(row));
     } else {
-      table.push_back(cells(row));
+      // A table is for a terminal: what came from a file is shown escaped.
+      std::vector<std::string> shown = cells(row);
+      for (std::string& cell : shown) cell = shownText(cell);
+      table.push_back(std::move(shown));
     }
   });
   if (format == "json") {

@@ -16,6 +16,7 @@
 #include "cli/log_dates.h"
 #include "cli/log_support.h"
 #include "cli/number_format.h"
+#include "cli/shown_text.h"
 #include "store/truck_index.h"
 
 namespace lodewise::command {
@@ -93,7 +94,7 @@ class Importer {
       trucks_.emplace(TruckIndex::keyOf(truck.record.truckNumber), logKeyOf(truck.record));
   }
 
-  const std::string& path() const { return path_; }
+  std::string path() const { return shownText(path_); }
   bool has(LogField field) const { return at_.contains(field); }
 
   std::size_t rowCount() const { return records_.size() - 1; }
@@ -150,15 +151,16 @@ class Importer {
     std::stable_sort(problems_.begin(), problems_.end(), [](const Problem& a, const Problem& b) { return a.line < b.line; });
     for (std::size_t i = 0; i < problems_.size() && i < kProblemsShown; ++i) {
       const Problem& p = problems_[i];
-      context_.err << path_;
+      // Cells, columns and the file's name come from outside: shown escaped.
+      context_.err << shownText(path_);
       if (p.line > 0) context_.err << ':' << p.line;
       context_.err << ": ";
-      if (!p.column.empty()) context_.err << p.column << ": ";
-      context_.err << p.reason << '\n';
+      if (!p.column.empty()) context_.err << shownText(p.column) << ": ";
+      context_.err << shownText(p.reason) << '\n';
     }
     if (problems_.size() > kProblemsShown)
-      context_.err << path_ << ": and " << problems_.size() - kProblemsShown << " more problems\n";
-    throw CommandError(path_ + ": nothing was added");
+      context_.err << shownText(path_) << ": and " << problems_.size() - kProblemsShown << " more problems\n";
+    throw CommandError(shownText(path_) + ": nothing was added");
   }
 
  private:

@@ -174,6 +174,9 @@ TEST(Actuals, ABadRowIsNamedByLineAndColumnAndNothingOfTheFileIsStored) {
       {"a number that cannot be read", "T-100,2026-03-04,1o0,400,A3", ":4: Gallons: '1o0' is not a number"},
       {"a missing cell", "T-100,2026-03-04,100,,A3", ":4: Amount: no number"},
       {"a short row", "T-100,2026-03-04,100", ":4: 3 fields where the header has 5"},
+      // A cell with an escape sequence is shown escaped, never sent to the terminal.
+      {"a control character", "T-100\x1b[2J,2026-03-04,100,400,A3",
+       ":4: Unit: no stored truck numbered 'T-100\\033[2J'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
