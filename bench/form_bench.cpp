@@ -6,7 +6,7 @@
 #include "tui/form/analysis_form.h"
 #include "core/compute_analysis.h"
 #include "bench_support.h"
-#include "tui/session.h"
+#include "tui/screen_context.h"
 
 namespace lodewise::bench {
 namespace {
@@ -16,13 +16,13 @@ struct FormSetting {
   EndAtFirstWait terminal;
   Console console{terminal};
   NoPrinter printer;
-  Session session{console, files, printer};
+  ScreenContext context{console, files, printer};
 };
 
 void BM_DrawAnalysisForm(benchmark::State& state) {
   FormSetting setting;
   for (auto _ : state) {
-    drawAnalysisForm(setting.session);
+    drawAnalysisForm(setting.context);
     benchmark::DoNotOptimize(setting.console.screen().cell(1, 1));
   }
 }
@@ -30,13 +30,13 @@ BENCHMARK(BM_DrawAnalysisForm);
 
 void BM_ShowTruckAnalysis(benchmark::State& state) {
   FormSetting setting;
-  drawAnalysisForm(setting.session);
+  drawAnalysisForm(setting.context);
   TruckRecord truck = sampleTruck(1);
   const AnalysisTotals totals = computeAnalysis(truck);
   for (auto _ : state) {
-    showTruckNumber(setting.session, truck.truckNumber);
-    showTruckValues(setting.session, truck);
-    showAnalysisTotals(setting.session, totals);
+    showTruckNumber(setting.context, truck.truckNumber);
+    showTruckValues(setting.context, truck);
+    showAnalysisTotals(setting.context, totals);
     benchmark::DoNotOptimize(setting.console.screen().cell(1, 1));
   }
 }

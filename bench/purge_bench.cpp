@@ -7,11 +7,11 @@
 #include <optional>
 
 #include "store/deletion_list.h"
-#include "tui/program/purge.h"
+#include "store/purge.h"
 #include "bench_support.h"
 #include "core/number_text.h"
 #include "store/posix_file_system.h"
-#include "tui/session.h"
+#include "store/truck_file.h"
 
 namespace lodewise::bench {
 namespace {
@@ -25,16 +25,13 @@ std::string deletionList(int step) {
   return text;
 }
 
-// Runs one purge over a session of the files and gives its time; false in
-// `ok` when the records left are not the ones expected.
+// Runs one purge over the files and gives its time; false in `ok` when the
+// records left are not the ones expected.
 template <class Files>
 double timedPurge(Files& files, int step, bool& ok) {
-  EndAtFirstWait terminal;
-  Console console(terminal);
-  NoPrinter printer;
-  Session session(console, files, printer);
+  TruckFile truckFile(files);
   const auto start = std::chrono::steady_clock::now();
-  const PurgeResult result = purgeMarkedRecords(session);
+  const PurgeResult result = purgeMarkedRecords(files, truckFile);
   const auto stop = std::chrono::steady_clock::now();
   ok = result.recordsBefore == kFleet && result.recordsAfter == kFleet - kFleet / step;
   return std::chrono::duration<double>(stop - start).count();

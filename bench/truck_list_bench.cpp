@@ -11,7 +11,7 @@
 #include "tui/truck_list/truck_list_screen.h"
 #include "bench_support.h"
 #include "tui/console/keys.h"
-#include "tui/session.h"
+#include "tui/screen_context.h"
 
 namespace lodewise::bench {
 namespace {
@@ -41,8 +41,7 @@ class VisitTerminal : public Terminal {
 
 struct ListSetting {
   explicit ListSetting(std::vector<std::string> keys) : terminal(std::move(keys)) {
-    session.recordCount = session.truckFile.countTruckRecords();
-    session.index.loadTruckIndex(session.truckFile, session.recordCount, session.work);
+    context.fleet.load();
   }
   MemoryFileSystem files = [] {
     MemoryFileSystem f;
@@ -52,13 +51,13 @@ struct ListSetting {
   VisitTerminal terminal;
   Console console{terminal};
   NoPrinter printer;
-  Session session{console, files, printer};
+  ScreenContext context{console, files, printer};
   const DeletionMarks marks = std::vector<bool>(kFleet + 1, false);
 };
 
 void visits(benchmark::State& state, std::vector<std::string> keys) {
   ListSetting setting(std::move(keys));
-  for (auto _ : state) benchmark::DoNotOptimize(chooseTruckFromList(setting.session, setting.marks));
+  for (auto _ : state) benchmark::DoNotOptimize(chooseTruckFromList(setting.context, setting.marks));
 }
 
 void BM_TruckListOpenAndLeave(benchmark::State& state) { visits(state, {}); }

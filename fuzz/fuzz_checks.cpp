@@ -14,17 +14,13 @@
 #include <vector>
 
 #include "store/deletion_list.h"
-#include "tui/program/purge.h"
-#include "report/printer_device.h"
-#include "tui/console/console.h"
+#include "store/purge.h"
 #include "core/error.h"
 #include "tui/console/key_decoder.h"
-#include "tui/console/terminal.h"
 #include "tui/console/keys.h"
 #include "core/number_text.h"
 #include "store/colour_scheme.h"
 #include "store/file_system.h"
-#include "tui/session.h"
 #include "store/truck_file.h"
 #include "store/truck_index.h"
 #include "core/truck_record.h"
@@ -475,7 +471,7 @@ void checkNumberFile(std::string_view input) {
   files.put(kName, std::string(input));
   std::vector<double> numbers;
   try {
-    FileNumberReader reader(readWholeFile(files, kName));
+    FileNumberReader reader(piecesOf(files.open(kName, OpenMode::readOnly)));
     while (!reader.atEnd()) {
       // Each number takes at least one byte of the file.
       if (numbers.size() >= input.size()) fail("more numbers than bytes: the reader does not move on");
@@ -515,23 +511,6 @@ void checkNumberFile(std::string_view input) {
 // ---- del.dat and the purge
 
 namespace {
-
-// The purge has no business with the screen, the keyboard or the printer.
-class NoTerminal final : public Terminal {
- public:
-  void present(const Screen&) override {}
-  std::string readKey(bool) override { fail("the purge waits for a key"); }
-  void beep() override {}
-  void playTone(int, int) override {}
-};
-
-class NoPrinter final : public PrinterDevice {
- public:
-  void beginReport() override { fail("the purge prints"); }
-  void send(std::string_view) override { fail("the purge prints"); }
-  void endReport() override { fail("the purge prints"); }
-  void abandonReport() override { fail("the purge prints"); }
-};
 
 // Record n of the made-up trucknum.dat: every byte tells which record it is.
 std::string madeUpRecord(int n) {
@@ -646,13 +625,12 @@ void checkDeletionList(std::string_view input) {
   }
 
   // The purge: the records not marked, in their order, whole records only.
-  NoTerminal terminal;
-  Console console(terminal);
-  NoPrinter printer;
-  Session session(console, files, printer);
+  // It lives below the screens, the keyboard and the printer, so it cannot
+  // reach them.
+  TruckFile truckFile(files);
   const auto purged = [&]() -> std::optional<PurgeResult> {
     try {
-      return purgeMarkedRecords(session);
+      return purgeMarkedRecords(files, truckFile);
     } catch (const ProgramError& error) {
       if (!overflows || error.number() != err::overflow) failUnexpected(error, "purge with " + what());
     }
@@ -680,7 +658,7 @@ void checkDeletionList(std::string_view input) {
   if (files.exists(kDeletionListName) || files.exists(kSetAsideListName) || files.exists(kPurgeWorkFileName))
     fail("the purge with " + what() + " leaves a work file or the list behind");
   try {
-    if (session.truckFile.countTruckRecords() != kept) fail("after the purge the truck file is not the new one");
+    if (truckFile.countTruckRecords() != kept) fail("after the purge the truck file is not the new one");
   } catch (const ProgramError& error) {
     failUnexpected(error, "the truck file after the purge");
   }

@@ -5,7 +5,6 @@
 #include "cli/number_format.h"
 #include "core/cp437.h"
 #include "core/error.h"
-#include "store/truck_index.h"
 
 namespace lodewise::command {
 
@@ -27,10 +26,8 @@ std::optional<float> targetNet(const Invocation& invocation) {
 std::string numberForDisplay(const std::string& stored) { return cp437::toUtf8(stored); }
 std::string numberAsStored(const std::string& typed) { return cp437::fromUtf8(typed); }
 
-const StoredTruck& findStoredTruck(const std::vector<StoredTruck>& trucks, const std::string& typed) {
-  const std::string key = TruckIndex::keyOf(numberAsStored(typed));
-  for (const StoredTruck& truck : trucks)
-    if (!key.empty() && TruckIndex::keyOf(truck.record.truckNumber) == key) return truck;
+const StoredTruck& findTruckNumbered(const std::vector<StoredTruck>& trucks, const std::string& typed) {
+  if (const StoredTruck* truck = findStoredTruck(trucks, numberAsStored(typed))) return *truck;
   throw CommandError("no truck numbered '" + typed + "'");
 }
 

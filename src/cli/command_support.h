@@ -10,7 +10,7 @@
 
 #include "cli/command_context.h"
 #include "cli/json.h"
-#include "cli/output_file.h"
+#include "store/output_file.h"
 #include "fleet/stored_fleet.h"
 #include "core/truck_figures.h"
 
@@ -34,7 +34,7 @@ std::string numberAsStored(const std::string& typed);
 
 // The first truck (in record order) whose number is `typed` as stored:
 // trailing blanks do not count. A failure naming the number when none is.
-const StoredTruck& findStoredTruck(const std::vector<StoredTruck>& trucks, const std::string& typed);
+const StoredTruck& findTruckNumbered(const std::vector<StoredTruck>& trucks, const std::string& typed);
 
 // A figure's cell in CSV (empty when it cannot be computed) and in JSON (null).
 std::string csvCell(const ComputedFigure& figure);

@@ -14,7 +14,7 @@
 #include "cli/command_support.h"
 #include "cli/csv.h"
 #include "cli/figure_columns.h"
-#include "cli/input_file.h"
+#include "store/input_file.h"
 #include "cli/number_format.h"
 #include "cli/shown_text.h"
 #include "core/cp437.h"

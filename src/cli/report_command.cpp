@@ -56,7 +56,7 @@ int runReport(CommandContext& context) {
   std::vector<std::pair<TruckRecord, AnalysisTotals>> reports;
   reports.reserve(invocation.operands.size());
   for (const std::string& number : invocation.operands) {
-    TruckRecord record = findStoredTruck(trucks, number).record;
+    TruckRecord record = findTruckNumbered(trucks, number).record;
     AnalysisTotals totals;
     try {
       totals = computeAnalysis(record);

@@ -1,7 +1,8 @@
 #pragma once
-// The 26 figures of a truck as one table: prompt, range, place on the
-// analysis form and change code. New-truck entry asks them in table order;
-// the change screen picks them by code; the form prints them at their place.
+// The 26 figures of a truck as one table: the range each takes, in the
+// order new-truck entry asks them. The full-screen program keeps their
+// prompts and places on the analysis form beside it (tui/form/form_figures.h);
+// the command line checks imported figures against the same ranges.
 
 #include <array>
 #include <string_view>
@@ -12,16 +13,8 @@ namespace lodewise {
 
 struct FigureEntry {
   TruckFigure field;
-  std::string_view prompt;
   bool mustBePositive;  // 0 is refused
   float upperBound;     // inclusive
-  int row;              // where the value is printed
-  int column;
-  int room;             // free columns from `column` to the next frame or label
-  int blanks;           // blanks that clear the prompt line before the prompt (new-truck entry)
-  std::string_view changeCode;  // as highlighted on the label
-  int codeRow;
-  int codeColumn;
 };
 
 // In the order in which new-truck entry asks them.
@@ -34,8 +27,6 @@ bool acceptsValue(const FigureEntry& figure, float value);
 // miles, rounded to a whole number (halves to even), make miles per week.
 bool milesAgree(const TruckRecord& record);
 
-// The figure whose change code is `code`, compared without regard to letter case.
-const FigureEntry* figureByChangeCode(std::string_view code);
 const FigureEntry& figureFor(TruckFigure field);
 
 }  // namespace lodewise

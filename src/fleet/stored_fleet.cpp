@@ -1,41 +1,15 @@
 #include "fleet/stored_fleet.h"
 
-#include "store/deletion_list.h"
 #include "core/error.h"
+#include "fleet/deletion_marks.h"
 #include "store/data_file.h"
 #include "store/posix_file_system.h"
 #include "store/run_files.h"
 #include "store/truck_file.h"
 
-namespace lodewise::command {
+namespace lodewise {
 
 namespace {
-
-// Whether del.dat marks each record; none marked when there is no list.
-std::vector<bool> marksOf(FileSystem& files, int count) {
-  if (!files.exists(kDeletionListName)) return std::vector<bool>(static_cast<std::size_t>(count) + 1, false);
-  try {
-    return markedRecords(files, count);
-  } catch (const ProgramError& error) {
-    // A link under the list's name is no list of the program's.
-    if (error.number() == err::fileNotFound) return std::vector<bool>(static_cast<std::size_t>(count) + 1, false);
-    throw;
-  }
-}
-
-std::vector<StoredTruck> decodeTrucks(std::string_view bytes, const std::vector<bool>& marked) {
-  std::vector<StoredTruck> trucks;
-  const std::size_t count = bytes.size() / TruckRecord::kSize;
-  trucks.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    StoredTruck truck;
-    truck.recordNumber = static_cast<int>(i + 1);
-    truck.record = TruckRecord::decode(bytes.substr(i * TruckRecord::kSize, TruckRecord::kSize));
-    truck.markedForDeletion = marked[i + 1];
-    trucks.push_back(std::move(truck));
-  }
-  return trucks;
-}
 
 // A failure of the files, named with the file and the system's reason.
 template <class Step>
@@ -49,16 +23,29 @@ decltype(auto) withFileNamed(std::string_view what, Step&& step) {
   }
 }
 
-// The truck file's bytes as they stood after some completed save, and the
+// The truck file's records as they stood after some completed save, and the
 // marks of its records.
 std::vector<StoredTruck> storedTrucks(FileSystem& files, TruckFile& trucks) {
   trucks.refuseOversized();
-  const std::string bytes = trucks.dataFile().readConsistently();
-  const int count = static_cast<int>(bytes.size() / TruckRecord::kSize);
-  return decodeTrucks(bytes, withFileNamed("read del.dat", [&] { return marksOf(files, count); }));
+  std::vector<TruckRecord> records = trucks.readRecordsConsistently();
+  const int count = static_cast<int>(records.size());
+  const std::vector<bool> marked = withFileNamed("read del.dat", [&] { return deletionMarksOf(files, count); });
+  std::vector<StoredTruck> stored;
+  stored.reserve(records.size());
+  for (int n = 1; n <= count; ++n)
+    stored.push_back({n, std::move(records[static_cast<std::size_t>(n - 1)]), marked[static_cast<std::size_t>(n)]});
+  return stored;
 }
 
 }  // namespace
+
+const StoredTruck* findStoredTruck(const std::vector<StoredTruck>& trucks, std::string_view number) {
+  const std::string key = truckNumberKey(number);
+  if (key.empty()) return nullptr;
+  for (const StoredTruck& truck : trucks)
+    if (truckNumberKey(truck.record.truckNumber) == key) return &truck;
+  return nullptr;
+}
 
 FolderInUse::FolderInUse() : std::runtime_error(std::string{kFilesInUseMessage}) {}
 
@@ -98,4 +85,4 @@ void StoredFleet::addTrucks(
   withFileNamed("write trucknum.dat", [&] { data.write(size, bytes); });
 }
 
-}  // namespace lodewise::command
+}  // namespace lodewise

@@ -16,17 +16,23 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/truck_record.h"
 
-namespace lodewise::command {
+namespace lodewise {
 
 struct StoredTruck {
   int recordNumber = 0;  // from 1, in the order the trucks were added
   TruckRecord record;
   bool markedForDeletion = false;
 };
+
+// The first truck, in record order, whose number is `number` as the record
+// stores it (truckNumberKey: trailing blanks do not count, leading ones and
+// letter case do); nothing when none is, or `number` is no number at all.
+const StoredTruck* findStoredTruck(const std::vector<StoredTruck>& trucks, std::string_view number);
 
 // The folder is held by a running copy of lodewise.
 class FolderInUse : public std::runtime_error {
@@ -50,4 +56,4 @@ class StoredFleet {
   std::string folder_;
 };
 
-}  // namespace lodewise::command
+}  // namespace lodewise

@@ -15,16 +15,6 @@ std::string_view folderPartOf(std::string_view name) {
 
 std::string_view basePartOf(std::string_view name) { return name.substr(folderPartOf(name).size()); }
 
-std::string readWholeFile(FileSystem& files, std::string_view name) {
-  const auto file = files.open(name, OpenMode::readOnly);
-  std::string bytes;
-  readInPieces(*file, [&](std::string_view piece) {
-    bytes += piece;
-    return true;
-  });
-  return bytes;
-}
-
 std::function<std::string()> piecesOf(std::unique_ptr<File> file) {
   std::shared_ptr<File> shared = std::move(file);
   return [shared, at = std::uint64_t{0}]() mutable {
@@ -103,13 +93,6 @@ void copyFile(FileSystem& files, File& from, std::string_view to) {
       return true;
     });
   });
-}
-
-void appendToFile(FileSystem& files, std::string_view name, std::string_view bytes) {
-  const bool existed = files.exists(name);
-  const auto file = files.open(name, OpenMode::readWriteCreate);
-  writeAllOrNothing(*file, file->size(), bytes);
-  if (!existed) files.syncFolderOf(name);
 }
 
 void writeAllOrNothing(File& file, std::uint64_t offset, std::string_view bytes) {

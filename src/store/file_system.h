@@ -116,9 +116,6 @@ std::string_view folderPartOf(std::string_view name);
 std::string_view basePartOf(std::string_view name);
 
 // Whole-file helpers built on the seam.
-// The whole content; 53 when the file is missing. Only for files that are
-// small by their nature; the program reads its own files in pieces.
-std::string readWholeFile(FileSystem& files, std::string_view name);
 // Writes a whole file durably: a new file's content on the disk before it
 // returns. It is all or nothing: the bytes go to a work file ".name.new"
 // beside it, which is synced and then renamed over the name, so the name
@@ -130,9 +127,6 @@ void removeIfThere(FileSystem& files, std::string_view name);
 // short: ".name.new" and the ".name.new.*" of earlier versions, beside each
 // file. Nothing it cannot remove is raised.
 void removeWorkFilesOf(FileSystem& files, const std::vector<std::string>& names);
-// Adds bytes at the end of the file (created when missing), durably; when the
-// write fails the file is cut back to its old length and the error raised.
-void appendToFile(FileSystem& files, std::string_view name, std::string_view bytes);
 // A durable byte copy of `from` under the name `to`, all or nothing as
 // writeWholeFile, made in pieces so that a file of any size is copied in
 // little memory.

@@ -55,6 +55,16 @@ std::vector<TruckRecord> TruckFile::readTruckRecords(int first, int count) {
   return records;
 }
 
+std::vector<TruckRecord> TruckFile::readRecordsConsistently() {
+  const std::string bytes = file_->readConsistently();
+  const std::string_view all(bytes);
+  std::vector<TruckRecord> records;
+  records.reserve(all.size() / TruckRecord::kSize);
+  for (std::size_t at = 0; at + TruckRecord::kSize <= all.size(); at += TruckRecord::kSize)
+    records.push_back(TruckRecord::decode(all.substr(at, TruckRecord::kSize)));
+  return records;
+}
+
 int TruckFile::requireCountUnchanged() {
   const int count = recordsInFile();
   if (knownCount_ >= 0 && count != knownCount_)

@@ -45,6 +45,10 @@ class TruckFile {
   // Records first to first + count - 1 in one read, each as readTruckRecord
   // would give it (zeros beyond the end). A first below 1 raises 63.
   std::vector<TruckRecord> readTruckRecords(int first, int count);
+  // Every whole record as the file stood after some completed save
+  // (DataFile::readConsistently): never part of a save of a running copy.
+  // A trailing part of a record is left out. It writes nothing.
+  std::vector<TruckRecord> readRecordsConsistently();
   // Writes record n durably in place, under the data file's journal; n =
   // count + 1 appends. The save is all or nothing across failures and
   // crashes and keeps the file's attributes (see DataFile). It raises, with

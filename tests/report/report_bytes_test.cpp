@@ -6,7 +6,7 @@
 #include "tui/form/print_report.h"
 #include "tui/console/console.h"
 #include "store/posix_file_system.h"
-#include "tui/session.h"
+#include "tui/screen_context.h"
 #include "harness/fake_printer.h"
 #include "harness/scripted_terminal.h"
 #include "harness/temp_folder.h"
@@ -28,12 +28,12 @@ TEST(AnalysisReportBytes, AreWhatF7SendsThePrinter) {
     Console console{terminal};
     PosixFileSystem files{folder.path()};
     testing::FakePrinter printer;
-    Session session{console, files, printer};
+    ScreenContext context{console, files, printer};
     console.setTextMode();
 
     TruckRecord copy = truck;
     const std::string bytes = analysisReportBytes(truck, computeAnalysis(copy));
-    printAnalysisReport(session, truck);
+    printAnalysisReport(context, truck);
     ASSERT_EQ(printer.reports().size(), 1u);
     EXPECT_EQ(bytes, printer.lastBytes()) << truck.truckNumber;
   }

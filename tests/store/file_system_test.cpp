@@ -15,6 +15,26 @@
 namespace lodewise::testing {
 namespace {
 
+// The whole content, read as the program reads its files: in pieces.
+std::string readWholeFile(FileSystem& files, std::string_view name) {
+  const auto file = files.open(name, OpenMode::readOnly);
+  std::string bytes;
+  readInPieces(*file, [&](std::string_view piece) {
+    bytes += piece;
+    return true;
+  });
+  return bytes;
+}
+
+// Bytes added at the end of a file (created when missing) as del.dat's
+// marks are: all or nothing, and a new file's name made durable too.
+void appendToFile(FileSystem& files, std::string_view name, std::string_view bytes) {
+  const bool existed = files.exists(name);
+  const auto file = files.open(name, OpenMode::readWriteCreate);
+  writeAllOrNothing(*file, file->size(), bytes);
+  if (!existed) files.syncFolderOf(name);
+}
+
 std::vector<std::string> namesIn(const std::string& path) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(path)) names.push_back(entry.path().filename());

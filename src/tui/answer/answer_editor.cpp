@@ -36,8 +36,8 @@ void cursorLeft(Console& console, FieldState& field) {
   --field.position;
 }
 
-void deleteUnderCursor(Session& session, FieldState& field) {
-  Console& console = session.console;
+void deleteUnderCursor(ScreenContext& context, FieldState& field) {
+  Console& console = context.console;
   if (field.position > field.length) {
     console.beep();
     return;
@@ -72,24 +72,24 @@ const PromptKey* promptKeyFor(const PromptKeys& promptKeys, const std::string& k
 }
 
 // An answer a prompt key gave, in the field as if it had been typed.
-void showInField(Session& session, const std::string& answer) {
-  Console& console = session.console;
-  session.useAnswerFieldColours();
+void showInField(ScreenContext& context, const std::string& answer) {
+  Console& console = context.console;
+  context.useAnswerFieldColours();
   console.moveCursor(answerFieldRow, answerFieldColumn);
   console.writeText(std::string(answerFieldWidth, ' '));
   console.moveCursor(answerFieldRow, answerFieldColumn);
   console.writeText(answer.substr(0, answerFieldWidth));
 }
 
-void editField(Session& session, std::string& answer, std::string& lastKey, const ActionKeys& actions,
+void editField(ScreenContext& context, std::string& answer, std::string& lastKey, const ActionKeys& actions,
                const PromptKeys& promptKeys) {
-  Console& console = session.console;
-  session.readColourScheme();
+  Console& console = context.console;
+  context.readColourScheme();
   answer.clear();
   FieldState field{answer};
 
   console.moveCursor(answerFieldRow, answerFieldColumn);
-  session.useAnswerFieldColours();
+  context.useAnswerFieldColours();
   console.writeText(std::string(answerFieldWidth, ' '), true);
   console.moveCursor(answerFieldRow, answerFieldColumn, 1, 7);
 
@@ -103,9 +103,9 @@ void editField(Session& session, std::string& answer, std::string& lastKey, cons
     // The first key of an answer wipes any message the caller left inside
     // the rule on row 4.
     console.moveCursor(4, 2);
-    session.useNormalColours();
+    context.useNormalColours();
     console.writeUtf8("────────────────────────────────────────────", true);
-    session.useAnswerFieldColours();
+    context.useAnswerFieldColours();
     console.moveCursor(row, column);
     field.length = static_cast<int>(answer.size());
 
@@ -113,12 +113,12 @@ void editField(Session& session, std::string& answer, std::string& lastKey, cons
     if (const PromptKey* promptKey = promptKeyFor(promptKeys, lastKey)) {
       if (std::optional<std::string> given = promptKey->act()) {
         answer = std::move(*given);
-        showInField(session, answer);
+        showInField(context, answer);
         lastKey = keys::enter;
         return;
       }
       console.moveCursor(row, column);
-      session.useAnswerFieldColours();
+      context.useAnswerFieldColours();
       continue;
     }
     if (lastKey == keys::f10 || actions.contains(lastKey)) {
@@ -135,28 +135,28 @@ void editField(Session& session, std::string& answer, std::string& lastKey, cons
     } else if (lastKey == keys::left || lastKey == keys::backspace) {
       cursorLeft(console, field);
     } else if (lastKey == keys::del) {
-      deleteUnderCursor(session, field);
+      deleteUnderCursor(context, field);
     } else if (lastKey.size() == 1 && lastKey[0] >= 32 && lastKey[0] <= 126) {
       overtype(console, field, lastKey[0]);
     } else if (isExtended(lastKey) && promptKeys.otherExtendedKey) {
       promptKeys.otherExtendedKey();
       console.moveCursor(row, column);
-      session.useAnswerFieldColours();
+      context.useAnswerFieldColours();
     }
   }
 }
 
 }  // namespace
 
-void editAnswer(Session& session, std::string& answer, std::string& lastKey, const ActionKeys& actions,
+void editAnswer(ScreenContext& context, std::string& answer, std::string& lastKey, const ActionKeys& actions,
                 const PromptKeys& promptKeys) {
-  inModule("TEXTEDIT", [&] { editField(session, answer, lastKey, actions, promptKeys); });
+  inModule("TEXTEDIT", [&] { editField(context, answer, lastKey, actions, promptKeys); });
 }
 
-std::string editAnswer(Session& session, const ActionKeys& actions, const PromptKeys& promptKeys) {
+std::string editAnswer(ScreenContext& context, const ActionKeys& actions, const PromptKeys& promptKeys) {
   std::string answer;
   std::string lastKey;
-  editAnswer(session, answer, lastKey, actions, promptKeys);
+  editAnswer(context, answer, lastKey, actions, promptKeys);
   return answer;
 }
 
@@ -167,8 +167,8 @@ std::string withoutEndMark(std::string answer) {
   return answer;
 }
 
-std::string editTruckNumber(Session& session, const ActionKeys& actions, const PromptKeys& promptKeys) {
-  return truckNumberKey(withoutEndMark(editAnswer(session, actions, promptKeys)));
+std::string editTruckNumber(ScreenContext& context, const ActionKeys& actions, const PromptKeys& promptKeys) {
+  return truckNumberKey(withoutEndMark(editAnswer(context, actions, promptKeys)));
 }
 
 }  // namespace lodewise

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tui/session.h"
+#include "tui/screen_context.h"
 
 namespace lodewise {
 
@@ -47,11 +47,11 @@ struct PromptKeys {
 // `promptKeys` act without ending the answer unless they give one; a key of
 // theirs that is also in `actions` (as it must be for Escape and its digit to
 // give it) acts as the prompt key.
-void editAnswer(Session& session, std::string& answer, std::string& lastKey, const ActionKeys& actions = {},
+void editAnswer(ScreenContext& context, std::string& answer, std::string& lastKey, const ActionKeys& actions = {},
                 const PromptKeys& promptKeys = {});
 
 // The same, for callers that only want the answer.
-std::string editAnswer(Session& session, const ActionKeys& actions = {}, const PromptKeys& promptKeys = {});
+std::string editAnswer(ScreenContext& context, const ActionKeys& actions = {}, const PromptKeys& promptKeys = {});
 
 // True when the answer is what F10 gives.
 bool isF10Answer(const std::string& answer);
@@ -64,6 +64,6 @@ std::string withoutEndMark(std::string answer);
 // Enter, and the number is taken as the record stores it (truckNumberKey:
 // trailing blanks do not count, blanks only is the empty answer, no number).
 // An action key comes back as its code.
-std::string editTruckNumber(Session& session, const ActionKeys& actions, const PromptKeys& promptKeys = {});
+std::string editTruckNumber(ScreenContext& context, const ActionKeys& actions, const PromptKeys& promptKeys = {});
 
 }  // namespace lodewise

@@ -20,7 +20,7 @@
 // there and nowhere else.
 //
 //   const ActionKeys kLookUpKeys{keys::f10};
-//   editAnswer(session, kLookUpKeys);        // Escape 0 leaves; Escape 5 types 5
+//   editAnswer(context, kLookUpKeys);        // Escape 0 leaves; Escape 5 types 5
 
 #include <cstdint>
 #include <initializer_list>

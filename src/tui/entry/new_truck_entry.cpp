@@ -4,14 +4,15 @@
 #include <string>
 
 #include "tui/form/analysis_form.h"
-#include "core/figure_table.h"
+#include "tui/form/form_figures.h"
 #include "core/compute_analysis.h"
 #include "tui/form/print_report.h"
 #include "tui/answer/answer_editor.h"
 #include "core/error.h"
 #include "tui/console/keys.h"
-#include "tui/entry/miles_check.h"
+#include "core/miles_check.h"
 #include "tui/entry/numeric_entry.h"
+#include "tui/screens/framed_screen.h"
 
 namespace lodewise {
 
@@ -28,28 +29,24 @@ const ActionKeys kTruckNumberKeys{keys::f10};
 const ActionKeys kAnalysisKeys{keys::f7, keys::f8, keys::f9, keys::f10};
 
 // The new truck's number, or nothing when the user leaves with F10.
-std::optional<std::string> askTruckNumber(Session& session) {
+std::optional<std::string> askTruckNumber(ScreenContext& context) {
   for (;;) {
-    session.useNormalColours();
-    session.blanksAt(kPromptRow, kPromptColumn, kPromptBlanks);
-    session.useOptionBarColours();
-    session.writeAt(kPromptRow, kPromptColumn, kTruckNumberPrompt);
+    showPrompt(context, {kPromptRow, kPromptColumn, kPromptBlanks, kTruckNumberPrompt});
     // Blanks only are no number, and a number with a trailing blank is the
     // one without it, as the file stores it.
-    const std::string number = editTruckNumber(session, kTruckNumberKeys);
-    session.useNormalColours();
-    session.blanksAt(kPromptRow, kPromptColumn, kAfterAnswerBlanks);
+    const std::string number = editTruckNumber(context, kTruckNumberKeys);
+    context.useNormalColours();
+    context.blanksAt(kPromptRow, kPromptColumn, kAfterAnswerBlanks);
     if (isF10Answer(number)) return std::nullopt;
     if (number.empty()) {
-      session.useOptionBarColours();
-      session.writeAt(kPromptRow, kPromptColumn, kNoTruckNumber);
+      context.useOptionBarColours();
+      context.writeAt(kPromptRow, kPromptColumn, kNoTruckNumber);
       continue;
     }
-    // A found truck's record lands in the work area; every field of it is
-    // set again before anything is saved.
-    if (session.index.findTruck(number, session.truckFile, session.work)) {
-      session.useOptionBarColours();
-      session.writeAt(kMessageRow, kMessageColumn, kTruckFound);
+    TruckRecord stored;
+    if (context.fleet.find(number, stored)) {
+      context.useOptionBarColours();
+      context.writeAt(kMessageRow, kMessageColumn, kTruckFound);
       continue;
     }
     return number;
@@ -58,90 +55,87 @@ std::optional<std::string> askTruckNumber(Session& session) {
 
 // A line in place of the prompt and the answer field, with the cursor
 // hidden: the screen waits for a key, not for an answer.
-void showInPlaceOfPrompt(Session& session, int column, std::string_view text) {
-  session.useNormalColours();
-  session.blanksAt(kPromptRow, kPromptColumn, kChoiceLineBlanks);
-  session.console.moveCursor(kPromptRow, column, 0);
-  session.useOptionBarColours();
-  session.console.writeUtf8(text);
+void showInPlaceOfPrompt(ScreenContext& context, int column, std::string_view text) {
+  context.useNormalColours();
+  context.blanksAt(kPromptRow, kPromptColumn, kChoiceLineBlanks);
+  context.console.moveCursor(kPromptRow, column, 0);
+  context.useOptionBarColours();
+  context.console.writeUtf8(text);
 }
 
 // F9 at a figure prompt: "Leave without saving this truck (y/n)" until a
 // key. True for y.
-bool confirmLeaving(Session& session) {
-  showInPlaceOfPrompt(session, kPromptColumn, kLeaveWithoutSaving);
-  const std::string key = session.console.nextKey();
-  session.useNormalColours();
-  session.blanksAt(kPromptRow, kPromptColumn, static_cast<int>(kLeaveWithoutSaving.size()));
+bool confirmLeaving(ScreenContext& context) {
+  showInPlaceOfPrompt(context, kPromptColumn, kLeaveWithoutSaving);
+  const std::string key = context.console.nextKey();
+  context.useNormalColours();
+  context.blanksAt(kPromptRow, kPromptColumn, static_cast<int>(kLeaveWithoutSaving.size()));
   return key == "y" || key == "Y";
 }
 
 // One figure prompt. False when the user leaves with F9 and y; any other
 // answer to the question asks the same prompt again, its field empty.
-bool ask(Session& session, TruckRecord& record, const FigureEntry& figure) {
+bool ask(ScreenContext& context, TruckRecord& record, const FormFigure& figure) {
   // Loaded miles are shown before the range test, so a refused value stays
   // on the form while the prompt is asked again.
   const bool showBeforeTest = figure.field == &TruckRecord::loadedMilesPerWeek;
   const AskOptions options{.blanks = figure.blanks, .showBeforeTest = showBeforeTest, .f9GivesUp = true};
-  while (!askFigure(session, record, figure, options)) {
-    if (confirmLeaving(session)) return false;
+  while (!askFigure(context, record, figure, options)) {
+    if (confirmLeaving(context)) return false;
   }
   return true;
 }
 
 std::size_t promptIndex(TruckFigure field) {
-  return static_cast<std::size_t>(&figureFor(field) - kFigureTable.data());
+  return static_cast<std::size_t>(&formFigureFor(field) - kFormFigures.data());
 }
 
 // The 26 figures in table order, with the miles check after empty miles:
 // when it fails, loaded and empty miles are asked again, and miles per week
 // first when no pair of them could match it. False when the user leaves.
-bool askFigures(Session& session, TruckRecord& record) {
+bool askFigures(ScreenContext& context, TruckRecord& record) {
   const std::size_t loadedMiles = promptIndex(&TruckRecord::loadedMilesPerWeek);
   std::size_t next = 0;
-  while (next < kFigureTable.size()) {
-    const FigureEntry& figure = kFigureTable[next++];
-    if (!ask(session, record, figure)) return false;
+  while (next < kFormFigures.size()) {
+    const FormFigure& figure = kFormFigures[next++];
+    if (!ask(context, record, figure)) return false;
     if (figure.field != &TruckRecord::emptyMilesPerWeek || milesAgree(record)) continue;
-    session.console.beep();
-    showFormMessage(session, milesMessage(record));
-    if (!milesCanAgree(record, true) && !ask(session, record, figureFor(&TruckRecord::milesPerWeek))) return false;
+    context.console.beep();
+    showFormMessage(context, milesMessage(record));
+    if (!milesCanAgree(record, true) && !ask(context, record, formFigureFor(&TruckRecord::milesPerWeek))) return false;
     next = loadedMiles;
   }
   return true;
 }
 
-void showChoiceLine(Session& session) { showInPlaceOfPrompt(session, kChoiceColumn, kSelectChoice); }
+void showChoiceLine(ScreenContext& context) { showInPlaceOfPrompt(context, kChoiceColumn, kSelectChoice); }
 
-// Appends the work area as the next record and enters it in the index. The
+// Appends the record as the next one and enters it in the index. The
 // count and the index change only once the record is on the disk; a write
 // that fails changes nothing, names the error and gives false.
-bool saveNewTruck(Session& session) {
-  const int recordNumber = session.recordCount + 1;
+bool saveNewTruck(ScreenContext& context, const TruckRecord& record) {
   try {
-    session.truckFile.writeTruckRecord(session.work, recordNumber);
+    context.fleet.add(record);
   } catch (const ProgramError& error) {
-    showSaveFailure(session, error);
+    showSaveFailure(context, error);
     return false;
   }
-  session.recordCount = recordNumber;
-  session.index.addTruckIndexEntry(session.work, recordNumber);
   return true;
 }
 
 enum class AfterAnalysis { nextTruck, leave };
 
 // The finished analysis waits for F7, F8, F9 or F10.
-AfterAnalysis chooseAfterAnalysis(Session& session) {
-  showChoiceLine(session);
+AfterAnalysis chooseAfterAnalysis(ScreenContext& context, TruckRecord& record) {
+  showChoiceLine(context);
   for (;;) {
-    const std::string key = session.console.nextKey(kAnalysisKeys);
+    const std::string key = context.console.nextKey(kAnalysisKeys);
     if (key == keys::f7) {
-      printAnalysisReport(session, session.work);
-      showChoiceLine(session);
+      printAnalysisReport(context, record);
+      showChoiceLine(context);
     } else if (key == keys::f8 || key == keys::f10) {
-      if (saveNewTruck(session)) return key == keys::f8 ? AfterAnalysis::nextTruck : AfterAnalysis::leave;
-      showChoiceLine(session);
+      if (saveNewTruck(context, record)) return key == keys::f8 ? AfterAnalysis::nextTruck : AfterAnalysis::leave;
+      showChoiceLine(context);
     } else if (key == keys::f9) {
       return AfterAnalysis::leave;
     }
@@ -150,24 +144,26 @@ AfterAnalysis chooseAfterAnalysis(Session& session) {
 
 }  // namespace
 
-void enterNewTruck(Session& session) {
+void enterNewTruck(ScreenContext& context) {
   for (;;) {
     // The index has no room past its capacity: no truck is begun that could
     // not be saved.
-    if (session.recordCount >= TruckIndex::kCapacity) {
-      showDataFileFull(session);
+    if (context.fleet.full()) {
+      showDataFileFull(context);
       return;
     }
-    drawAnalysisForm(session);
-    const std::optional<std::string> number = askTruckNumber(session);
+    drawAnalysisForm(context);
+    const std::optional<std::string> number = askTruckNumber(context);
     if (!number) return;
-    TruckRecord& record = session.work;
+    // Every field is set before anything is saved: the number here, the
+    // figures as they are asked, the fuel cost by the analysis.
+    TruckRecord record;
     record.setTruckNumber(*number);
-    showTruckNumber(session, *number);
-    if (!askFigures(session, record)) return;
+    showTruckNumber(context, *number);
+    if (!askFigures(context, record)) return;
     const AnalysisTotals totals = computeAnalysis(record);
-    showAnalysisTotals(session, totals);
-    if (chooseAfterAnalysis(session) == AfterAnalysis::leave) return;
+    showAnalysisTotals(context, totals);
+    if (chooseAfterAnalysis(context, record) == AfterAnalysis::leave) return;
   }
 }
 

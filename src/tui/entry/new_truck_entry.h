@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "tui/session.h"
+#include "tui/screen_context.h"
 
 namespace lodewise {
 
@@ -22,6 +22,6 @@ inline constexpr std::string_view kLeaveWithoutSaving = "Leave without saving th
 // on a finished analysis, or the notice that the truck file is full. The
 // truck file never grows past the index's capacity through here: the test is
 // made before every truck.
-void enterNewTruck(Session& session);
+void enterNewTruck(ScreenContext& context);
 
 }  // namespace lodewise

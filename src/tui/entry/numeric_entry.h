@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/figure_table.h"
+#include "tui/form/form_figures.h"
 #include "core/number_text.h"  // cleanNumberText, the clean-up of every answer
-#include "tui/session.h"
+#include "tui/screen_context.h"
 
 namespace lodewise {
 
@@ -20,6 +20,6 @@ struct AskOptions {
 // Returns true once an acceptable value is stored in the record and shown;
 // false when F9 gave the prompt up (only with f9GivesUp), the field keeping
 // the value it had.
-bool askFigure(Session& session, TruckRecord& record, const FigureEntry& figure, AskOptions options);
+bool askFigure(ScreenContext& context, TruckRecord& record, const FormFigure& figure, AskOptions options);
 
 }  // namespace lodewise

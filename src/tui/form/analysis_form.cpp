@@ -125,140 +125,140 @@ std::string fittedText(float value, int room) {
 // A value in its room: the text in the answer-field colours, the rest of the
 // room blanked in the normal colours, so nothing of a longer earlier value
 // stays. The answer-field colours are left in effect.
-void showInRoom(Session& session, float value, int row, int column, int room) {
+void showInRoom(ScreenContext& context, float value, int row, int column, int room) {
   const std::string text = fittedText(value, room);
-  session.useAnswerFieldColours();
-  session.console.moveCursor(row, column);
-  session.console.writeText(text);
+  context.useAnswerFieldColours();
+  context.console.moveCursor(row, column);
+  context.console.writeText(text);
   const int rest = room - static_cast<int>(text.size());
   if (rest > 0) {
-    session.useNormalColours();
-    session.console.writeText(std::string(static_cast<std::size_t>(rest), ' '));
-    session.useAnswerFieldColours();
+    context.useNormalColours();
+    context.console.writeText(std::string(static_cast<std::size_t>(rest), ' '));
+    context.useAnswerFieldColours();
   }
 }
 
 }  // namespace
 
-void drawAnalysisForm(Session& session) {
+void drawAnalysisForm(ScreenContext& context) {
   inModule(kModule, [&] {
-    Console& console = session.console;
-    session.readColourScheme();
+    Console& console = context.console;
+    context.readColourScheme();
     console.setColours(0, 0);
     console.clearTextWindow();
     console.moveCursor(1, 1, 0);
     // Each full-width row written with a line end leaves the cursor at the
     // start of the next row.
-    session.useNormalColours();
+    context.useNormalColours();
     for (const std::string& row : formRows()) console.writeText(row, true);
-    session.useOptionBarColours();
+    context.useOptionBarColours();
     console.writeText(kKeyLine, true);
   });
 }
 
-void highlightChangeCodes(Session& session) {
+void highlightChangeCodes(ScreenContext& context) {
   inModule(kModule, [&] {
-    session.readColourScheme();
-    session.useLetterHighlightColours();
-    for (const FigureEntry& figure : kFigureTable) session.writeAt(figure.codeRow, figure.codeColumn, figure.changeCode);
+    context.readColourScheme();
+    context.useLetterHighlightColours();
+    for (const FormFigure& figure : kFormFigures) context.writeAt(figure.codeRow, figure.codeColumn, figure.changeCode);
   });
 }
 
-void showFieldValue(Session& session, const TruckRecord& record, const FigureEntry& figure) {
-  inModule(kModule, [&] { showInRoom(session, record.*figure.field, figure.row, figure.column, figure.room); });
+void showFieldValue(ScreenContext& context, const TruckRecord& record, const FormFigure& figure) {
+  inModule(kModule, [&] { showInRoom(context, record.*figure.field, figure.row, figure.column, figure.room); });
 }
 
-void showTruckValues(Session& session, const TruckRecord& record) {
-  for (const FigureEntry& figure : kFigureTable) showFieldValue(session, record, figure);
+void showTruckValues(ScreenContext& context, const TruckRecord& record) {
+  for (const FormFigure& figure : kFormFigures) showFieldValue(context, record, figure);
 }
 
-void showAnalysisTotals(Session& session, const AnalysisTotals& totals) {
+void showAnalysisTotals(ScreenContext& context, const AnalysisTotals& totals) {
   inModule(kModule, [&] {
     for (const TotalPlace& place : kTotalPlaces)
-      showInRoom(session, totals.*place.total, place.row, place.column, place.room);
+      showInRoom(context, totals.*place.total, place.row, place.column, place.room);
   });
 }
 
-void showAnalysisTotals(Session& session, const PartialAnalysis& analysis) {
+void showAnalysisTotals(ScreenContext& context, const PartialAnalysis& analysis) {
   inModule(kModule, [&] {
     for (const TotalPlace& place : kTotalPlaces) {
       if (analysis.computed(place.total)) {
-        showInRoom(session, analysis.totals.*place.total, place.row, place.column, place.room);
+        showInRoom(context, analysis.totals.*place.total, place.row, place.column, place.room);
       } else {
-        session.useNormalColours();
-        session.blanksAt(place.row, place.column, place.room);
+        context.useNormalColours();
+        context.blanksAt(place.row, place.column, place.room);
       }
     }
-    session.useAnswerFieldColours();
+    context.useAnswerFieldColours();
   });
 }
 
-void showTruckNumber(Session& session, std::string_view truckNumber) {
+void showTruckNumber(ScreenContext& context, std::string_view truckNumber) {
   inModule(kModule, [&] {
     // Up to the last column of a 10-character number, so a shorter number
     // shown over a longer one leaves nothing of it.
     constexpr int kLineBlanks = 23;
     constexpr int kNumberColumn = 20;
-    session.useNormalColours();
-    session.blanksAt(kTruckNumberRow, kMessageColumn, kLineBlanks);
-    session.writeAt(kTruckNumberRow, kMessageColumn, "Truck Number:");
-    session.useAnswerFieldColours();
+    context.useNormalColours();
+    context.blanksAt(kTruckNumberRow, kMessageColumn, kLineBlanks);
+    context.writeAt(kTruckNumberRow, kMessageColumn, "Truck Number:");
+    context.useAnswerFieldColours();
     // The number is shown as typed: bytes of the screen alphabet.
-    session.console.moveCursor(kTruckNumberRow, kNumberColumn);
-    session.console.writeText(truckNumber);
+    context.console.moveCursor(kTruckNumberRow, kNumberColumn);
+    context.console.writeText(truckNumber);
   });
 }
 
 namespace {
 
 // The message cut to its room, in the option-bar colours; its length.
-int writeMessage(Session& session, std::string_view message) {
+int writeMessage(ScreenContext& context, std::string_view message) {
   const std::string shown = cp437::fromUtf8(message).substr(0, kFormMessageRoom);
-  session.useOptionBarColours();
-  session.console.moveCursor(kMessageRow, kMessageColumn);
-  session.console.writeText(shown);
+  context.useOptionBarColours();
+  context.console.moveCursor(kMessageRow, kMessageColumn);
+  context.console.writeText(shown);
   return static_cast<int>(shown.size());
 }
 
 // The form's border line on the message row, columns from-to.
-void showBorder(Session& session, int from, int to) {
+void showBorder(ScreenContext& context, int from, int to) {
   const std::string& border = formRows()[kMessageRow - 1];
-  session.useNormalColours();
-  session.console.moveCursor(kMessageRow, from);
-  session.console.writeText(std::string_view(border).substr(static_cast<std::size_t>(from - 1),
+  context.useNormalColours();
+  context.console.moveCursor(kMessageRow, from);
+  context.console.writeText(std::string_view(border).substr(static_cast<std::size_t>(from - 1),
                                                             static_cast<std::size_t>(to - from + 1)));
 }
 
 }  // namespace
 
-void showFormMessage(Session& session, std::string_view message) {
-  const int length = writeMessage(session, message);
+void showFormMessage(ScreenContext& context, std::string_view message) {
+  const int length = writeMessage(context, message);
   // The cursor would stand after the message as if it asked for an answer.
-  session.console.moveCursor(kMessageRow, kMessageColumn, 0);
-  session.console.nextKey();
-  showBorder(session, kMessageColumn, kMessageColumn + length - 1);
+  context.console.moveCursor(kMessageRow, kMessageColumn, 0);
+  context.console.nextKey();
+  showBorder(context, kMessageColumn, kMessageColumn + length - 1);
 }
 
-void showFormNotice(Session& session, std::string_view message) { writeMessage(session, message); }
+void showFormNotice(ScreenContext& context, std::string_view message) { writeMessage(context, message); }
 
-void showMessageBorder(Session& session) { showBorder(session, 2, kWidth - 1); }
+void showMessageBorder(ScreenContext& context) { showBorder(context, 2, kWidth - 1); }
 
-void showSaveFailure(Session& session, const ProgramError& error) {
-  session.console.beep();
+void showSaveFailure(ScreenContext& context, const ProgramError& error) {
+  context.console.beep();
   std::string message = "Save failed: " + error.message();
   constexpr std::string_view kPressAnyKey = " (press any key)";
   // The key is asked for anyway; the words for it go where there is room.
   if (message.size() + kPressAnyKey.size() <= static_cast<std::size_t>(kFormMessageRoom)) message += kPressAnyKey;
-  showFormMessage(session, message);
+  showFormMessage(context, message);
 }
 
-std::string showDataFileFull(Session& session) {
+std::string showDataFileFull(ScreenContext& context) {
   return inModule(kModule, [&] {
-    Console& console = session.console;
+    Console& console = context.console;
     console.clearTextWindow();
     const int length = static_cast<int>(kDataFileFull.size());
     const int column = 40 - static_cast<int>(roundToWhole(length / 2.0));
-    session.writeAt(kDataFileFullRow, column, kDataFileFull);
+    context.writeAt(kDataFileFullRow, column, kDataFileFull);
     console.moveCursor(kDataFileFullRow, column, 0);
     console.nextKey();
     return std::string{"exitadd"};

@@ -45,13 +45,13 @@ int centredColumn(std::string_view text) {
 }
 
 // Clears the prompt line (columns 2-77) in the normal colours.
-void blankPromptLine(Session& s) {
+void blankPromptLine(ScreenContext& s) {
   s.console.moveCursor(kPromptRow, 2, 0);
   s.useNormalColours();
   s.console.writeText(std::string(76, ' '), true);
 }
 
-void showPrintingMessage(Session& s) {
+void showPrintingMessage(ScreenContext& s) {
   blankPromptLine(s);
   s.useOptionBarColours();
   s.console.moveCursor(kPromptRow, centredColumn(kPrintingMessage));
@@ -63,7 +63,7 @@ void showPrintingMessage(Session& s) {
 // the printer's conditions runs again after the user's key.
 class ReportRun {
  public:
-  ReportRun(Session& session, TruckRecord& record) : s_(session), record_(record) {}
+  ReportRun(ScreenContext& context, TruckRecord& record) : s_(context), record_(record) {}
   ReportRun(const ReportRun&) = delete;
   ReportRun& operator=(const ReportRun&) = delete;
   ~ReportRun() {
@@ -140,7 +140,7 @@ class ReportRun {
     begun_ = false;
   }
 
-  Session& s_;
+  ScreenContext& s_;
   TruckRecord& record_;
   bool begun_ = false;
 };
@@ -151,7 +151,7 @@ std::string printingFailedMessage(int errorNumber) {
   return "Printing failed: " + std::string{errorText(errorNumber)} + " (press any key to continue)";
 }
 
-char showPrinterMessage(Session& s, std::string_view message) {
+char showPrinterMessage(ScreenContext& s, std::string_view message) {
   s.readColourScheme();
   blankPromptLine(s);
   s.useOptionBarColours();
@@ -166,14 +166,14 @@ char showPrinterMessage(Session& s, std::string_view message) {
   return key;
 }
 
-void printAnalysisReport(Session& session, TruckRecord& record) {
+void printAnalysisReport(ScreenContext& context, TruckRecord& record) {
   inModule("PRINT", [&] {
-    ReportRun run(session, record);
+    ReportRun run(context, record);
     run.print();
   });
   // The scan code of an extended key pressed at this report's last message
   // must not answer the first message of a later report.
-  session.console.dropPendingByte();
+  context.console.dropPendingByte();
 }
 
 }  // namespace lodewise

@@ -5,14 +5,14 @@
 
 #include <string_view>
 
-#include "tui/session.h"
+#include "tui/screen_context.h"
 #include "core/truck_record.h"
 
 namespace lodewise {
 
 // Shows "Printing please wait" on row 2, computes the totals (storing the
 // record's annualFuelCost, in memory only) and prints the 66 report lines
-// to the session's printer as one report.
+// to the context's printer as one report.
 //
 // A printer that is not ready (24), off line (25) or out of paper (27) shows
 // its message; a key prints the line again from its first item (what was
@@ -23,13 +23,13 @@ namespace lodewise {
 // ends the report. Either way the function returns with "Printing please
 // wait" on the prompt line; the caller redraws its own prompt. An error
 // raised while a message is shown is not handled here.
-void printAnalysisReport(Session& session, TruckRecord& record);
+void printAnalysisReport(ScreenContext& context, TruckRecord& record);
 
 // Shows a message on row 2, centred, in the option-bar colours, drops the
 // keys typed before it appeared, waits for one key and puts "Printing please
 // wait" back. Returns the key's byte (0 for an extended key, whose scan code
 // is left pending; printAnalysisReport forgets it when the report ends).
-char showPrinterMessage(Session& session, std::string_view message);
+char showPrinterMessage(ScreenContext& context, std::string_view message);
 
 // The message that names an error which ends a report.
 std::string printingFailedMessage(int errorNumber);

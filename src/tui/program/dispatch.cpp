@@ -9,24 +9,24 @@
 
 namespace lodewise {
 
-void dispatchChoice(Session& session, const std::string& menuChoice) {
+void dispatchChoice(ScreenContext& context, const std::string& menuChoice) {
   const std::string choice = menuChoice.empty() ? "1" : menuChoice;
-  session.readColourScheme();
+  context.readColourScheme();
   if (choice == "1") {
-    enterNewTruck(session);
-    drawMainMenu(session);
+    enterNewTruck(context);
+    drawMainMenu(context);
   } else if (choice == "2") {
-    lookUpTruck(session);
-    drawMainMenu(session);
+    lookUpTruck(context);
+    drawMainMenu(context);
   } else if (choice == "3") {
-    resetColourChangeCount(session);
-    showColourOptions(session);
-    drawMainMenu(session);
+    resetColourChangeCount(context);
+    showColourOptions(context);
+    drawMainMenu(context);
   } else if (choice == "4") {
     // It draws the main menu itself as its last step.
-    markTrucksForDeletion(session);
+    markTrucksForDeletion(context);
   } else if (choice == "5") {
-    exitProgram(session);
+    exitProgram(context);
   }
 }
 

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "tui/session.h"
+#include "tui/screen_context.h"
 
 namespace lodewise {
 
-void dispatchChoice(Session& session, const std::string& menuChoice);
+void dispatchChoice(ScreenContext& context, const std::string& menuChoice);
 
 }  // namespace lodewise

@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "store/deletion_list.h"
-#include "tui/program/purge.h"
 #include "core/error.h"
 #include "tui/program/program.h"
 
@@ -20,13 +18,13 @@ constexpr int kPleaseWaitColumn = 22;
 constexpr std::string_view kPleaseWait = "Deleting marked records, please wait";
 
 // Y or N, in either case; every other key leaves the question waiting.
-bool askToDelete(Session& session) {
-  session.useOptionBarColours();
-  session.writeAt(kQuestionRow, kQuestionColumn, kQuestion, true);
+bool askToDelete(ScreenContext& context) {
+  context.useOptionBarColours();
+  context.writeAt(kQuestionRow, kQuestionColumn, kQuestion, true);
   // The question waits for a key, not for an answer typed out.
-  session.console.moveCursor(kQuestionRow, kQuestionColumn, 0);
+  context.console.moveCursor(kQuestionRow, kQuestionColumn, 0);
   for (;;) {
-    const std::string key = session.console.nextKey();
+    const std::string key = context.console.nextKey();
     if (key == "y" || key == "Y") return true;
     if (key == "n" || key == "N") return false;
   }
@@ -34,18 +32,18 @@ bool askToDelete(Session& session) {
 
 // A message on the question's row, centred, that waits for a key: the
 // program is about to end and the user must not miss it.
-void showUntilKey(Session& session, std::string_view lead, const ProgramError& error) {
+void showUntilKey(ScreenContext& context, std::string_view lead, const ProgramError& error) {
   constexpr std::string_view kPressAnyKey = " (press any key)";
   // The words for the key give way to the cause when both do not fit.
   std::string message = std::string{lead} + error.message();
   if (message.size() + kPressAnyKey.size() <= Screen::kColumns) message += kPressAnyKey;
   message.resize(std::min<std::size_t>(message.size(), Screen::kColumns));
-  Console& console = session.console;
+  Console& console = context.console;
   console.setColours(0, 0);
-  session.blanksAt(kQuestionRow, 1, Screen::kColumns);
-  session.useOptionBarColours();
+  context.blanksAt(kQuestionRow, 1, Screen::kColumns);
+  context.useOptionBarColours();
   const int column = (Screen::kColumns - static_cast<int>(message.size())) / 2 + 1;
-  session.writeAt(kQuestionRow, column, message);
+  context.writeAt(kQuestionRow, column, message);
   console.moveCursor(kQuestionRow, column, 0);
   console.beep();
   console.nextKey();
@@ -53,38 +51,38 @@ void showUntilKey(Session& session, std::string_view lead, const ProgramError& e
 
 // Runs the purge. False when it failed: nothing was deleted, and the marks
 // stay in del.dat for the next exit.
-bool purge(Session& session) {
-  session.useOptionBarColours();
-  session.writeAt(kQuestionRow, kPleaseWaitColumn, kPleaseWait, true);
-  session.console.flush();
+bool purge(ScreenContext& context) {
+  context.useOptionBarColours();
+  context.writeAt(kQuestionRow, kPleaseWaitColumn, kPleaseWait, true);
+  context.console.flush();
   PurgeResult result;
   try {
-    result = purgeMarkedRecords(session);
+    result = context.fleet.purge();
   } catch (const ProgramError& error) {
-    showUntilKey(session, "Marked trucks were NOT deleted: ", error);
+    showUntilKey(context, "Marked trucks were NOT deleted: ", error);
     return false;
   }
   if (result.unconfirmedError != 0)
-    showUntilKey(session, "Trucks deleted, but the disk reported: ", ProgramError(result.unconfirmedError));
+    showUntilKey(context, "Trucks deleted, but the disk reported: ", ProgramError(result.unconfirmedError));
   return true;
 }
 
 }  // namespace
 
-void exitProgram(Session& session) {
+void exitProgram(ScreenContext& context) {
   bool keepMarks = false;
-  if (firstDeletionMark(session.files) != 0) {
-    if (askToDelete(session)) keepMarks = !purge(session);
+  if (context.fleet.hasMarks()) {
+    if (askToDelete(context)) keepMarks = !purge(context);
   }
   // The exit goes on whatever fails: a step that raises is skipped.
   if (!keepMarks) {
-    removeIfThere(session.files, kDeletionListName);
+    context.fleet.dropMarks();
   }
   bestEffort([&] {
-    session.console.setColours(15, 0);
-    session.console.clearTextWindow();
+    context.console.setColours(15, 0);
+    context.console.clearTextWindow();
   });
-  session.console.flush();
+  context.console.flush();
   throw ProgramExit{0};
 }
 

@@ -3,10 +3,10 @@
 // clears the screen and ends the run with status 0 (ProgramExit). A purge
 // that fails says so and waits for a key; its marks stay for the next exit.
 
-#include "tui/session.h"
+#include "tui/screen_context.h"
 
 namespace lodewise {
 
-[[noreturn]] void exitProgram(Session& session);
+[[noreturn]] void exitProgram(ScreenContext& context);
 
 }  // namespace lodewise

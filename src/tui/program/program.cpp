@@ -2,10 +2,10 @@
 
 #include "tui/screens/colour_options.h"
 #include "store/deletion_list.h"
-#include "tui/program/purge.h"
+#include "store/purge.h"
 #include "tui/screens/main_menu.h"
 #include "core/error.h"
-#include "tui/session.h"
+#include "tui/screen_context.h"
 #include "tui/program/dispatch.h"
 
 namespace lodewise {
@@ -15,23 +15,21 @@ constexpr std::string_view kMainModule = "LODEWISE";
 
 // A truck file too large to be indexed was refused when the files were
 // taken (RunFiles), before anything was touched.
-void startUp(Session& session) {
+void startUp(ScreenContext& context) {
   // What a crash cut short is finished or undone before anything is read.
-  const bool truckSaveUndone = session.truckFile.dataFile().recover();
-  session.colourFile.dataFile().recover();
-  finishInterruptedPurge(session, truckSaveUndone);
-  removeColourWorkFiles(session);
+  const bool truckSaveUndone = context.fleet.recoverSave();
+  context.colourFile.dataFile().recover();
+  context.fleet.finishPurge(truckSaveUndone);
+  removeColourWorkFiles(context);
   // Whole-file writes of earlier versions, cut short, left these beside
   // the files; nothing makes them any more.
-  const std::string& trucks = session.truckFile.dataFile().realName();
-  removeWorkFilesOf(session.files, {trucks, session.colourFile.dataFile().realName(), std::string{kTruckFileName},
+  const std::string& trucks = context.fleet.file().dataFile().realName();
+  removeWorkFilesOf(context.files, {trucks, context.colourFile.dataFile().realName(), std::string{kTruckFileName},
                                     std::string{kColourFileName}, std::string{kDeletionListName},
                                     purgeWorkFileFor(trucks)});
 
-  session.readColourScheme();
-  session.recordCount = session.truckFile.countTruckRecords();
-  if (session.recordCount != 0)
-    session.index.loadTruckIndex(session.truckFile, session.recordCount, session.work);
+  context.readColourScheme();
+  context.fleet.load();
 }
 
 RunOutcome fatal(Console& console, ProgramError& error) {
@@ -59,10 +57,10 @@ RunOutcome runProgram(Console& console, RunFiles& run, PrinterDevice& printer) {
     }
     return inModule(kMainModule, [&]() -> RunOutcome {
       console.setTextMode();
-      Session session(console, run, printer);
-      startUp(session);
-      drawMainMenu(session);
-      runMainMenu(session, [&](const std::string& choice) { dispatchChoice(session, choice); });
+      ScreenContext context(console, run, printer);
+      startUp(context);
+      drawMainMenu(context);
+      runMainMenu(context, [&](const std::string& choice) { dispatchChoice(context, choice); });
     });
   } catch (const ProgramExit& exit) {
     return RunOutcome{exit.status, ""};

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "tui/form/analysis_form.h"
-#include "core/figure_table.h"
+#include "tui/form/form_figures.h"
 #include "tui/answer/answer_editor.h"
 #include "tui/console/keys.h"
-#include "tui/entry/miles_check.h"
+#include "core/miles_check.h"
 #include "tui/entry/numeric_entry.h"
 
 namespace lodewise {
@@ -22,8 +22,8 @@ constexpr int kPromptBlanks = 62;
 const ActionKeys kGiveUpKeys{keys::f9};
 
 // False when F9 gave the change up.
-bool askValue(Session& session, TruckRecord& record, const FigureEntry& figure) {
-  return askFigure(session, record, figure, AskOptions{.blanks = kPromptBlanks, .f9GivesUp = true});
+bool askValue(ScreenContext& context, TruckRecord& record, const FormFigure& figure) {
+  return askFigure(context, record, figure, AskOptions{.blanks = kPromptBlanks, .f9GivesUp = true});
 }
 
 // The three miles figures. `startWithMiles` is true when the change began
@@ -33,47 +33,47 @@ bool askValue(Session& session, TruckRecord& record, const FigureEntry& figure) 
 // week with a fraction, or empty miles already above miles per week), the
 // dialogue starts over from miles per week, so there is always a way out.
 // False when F9 gave the change up.
-bool changeMiles(Session& session, TruckRecord& record, bool startWithMiles) {
-  const FigureEntry& miles = figureFor(&TruckRecord::milesPerWeek);
-  const FigureEntry& empty = figureFor(&TruckRecord::emptyMilesPerWeek);
-  const FigureEntry& loaded = figureFor(&TruckRecord::loadedMilesPerWeek);
+bool changeMiles(ScreenContext& context, TruckRecord& record, bool startWithMiles) {
+  const FormFigure& miles = formFigureFor(&TruckRecord::milesPerWeek);
+  const FormFigure& empty = formFigureFor(&TruckRecord::emptyMilesPerWeek);
+  const FormFigure& loaded = formFigureFor(&TruckRecord::loadedMilesPerWeek);
   bool askMiles = startWithMiles;
   bool milesChange = startWithMiles;
   for (;;) {
     if (askMiles) {
-      if (!askValue(session, record, miles)) return false;
+      if (!askValue(context, record, miles)) return false;
       milesChange = true;
     }
-    if (milesChange && !askValue(session, record, empty)) return false;
-    if (!askValue(session, record, loaded)) return false;
+    if (milesChange && !askValue(context, record, empty)) return false;
+    if (!askValue(context, record, loaded)) return false;
     if (milesAgree(record)) return true;
-    session.console.beep();
-    showFormMessage(session, milesMessage(record));
+    context.console.beep();
+    showFormMessage(context, milesMessage(record));
     askMiles = !milesCanAgree(record, milesChange);
   }
 }
 
 }  // namespace
 
-void changeField(Session& session, TruckRecord& record) {
-  session.useOptionBarColours();
-  session.writeAt(kPromptRow, kPromptColumn, kChangePrompt);
+void changeField(ScreenContext& context, TruckRecord& record) {
+  context.useOptionBarColours();
+  context.writeAt(kPromptRow, kPromptColumn, kChangePrompt);
   // The code must be the whole answer: an answer ended with F1 keeps its
   // end mark and so names no figure, and neither does F9, which gives the
   // change up.
-  const std::string code = editAnswer(session, kGiveUpKeys);
-  const FigureEntry* figure = figureByChangeCode(code);
+  const std::string code = editAnswer(context, kGiveUpKeys);
+  const FormFigure* figure = figureByChangeCode(code);
   if (figure == nullptr) return;
   // F9 gives the whole change up: a miles change half made is undone too.
   const TruckRecord before = record;
   bool changed = true;
   if (figure->field == &TruckRecord::milesPerWeek) {
-    changed = changeMiles(session, record, true);
+    changed = changeMiles(context, record, true);
   } else if (figure->field == &TruckRecord::loadedMilesPerWeek) {
-    changed = changeMiles(session, record, false);
+    changed = changeMiles(context, record, false);
   } else {
     // Empty miles changed alone go without the miles check.
-    changed = askValue(session, record, *figure);
+    changed = askValue(context, record, *figure);
   }
   if (!changed) record = before;
 }

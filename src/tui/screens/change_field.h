@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "tui/session.h"
+#include "tui/screen_context.h"
 #include "core/truck_record.h"
 
 namespace lodewise {
@@ -19,6 +19,6 @@ inline constexpr std::string_view kChangePrompt = "Type the hilighted leter of t
 // Asks for a change code and, when it names a figure (the whole answer, in
 // any letter case), for that figure's new value. F9 at any of its prompts
 // gives the change up: every figure keeps the value it had.
-void changeField(Session& session, TruckRecord& record);
+void changeField(ScreenContext& context, TruckRecord& record);
 
 }  // namespace lodewise

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
+#include <string>
 
 #include "tui/answer/answer_editor.h"
 #include "core/error.h"
 #include "tui/console/keys.h"
 #include "core/number_text.h"
+#include "tui/screens/framed_screen.h"
 
 namespace lodewise {
 
@@ -65,9 +68,9 @@ constexpr std::array<ColourCode, 16> kCodes{{
 }};
 
 constexpr int kOptionColumn = 25;
-constexpr int kFrameRows = 21;
-constexpr int kInnerWidth = 77;  // a frame line is 79 characters
+constexpr int kInnerWidth = 77;  // inside the frame
 constexpr int kKeyLineRow = 22;
+constexpr int kFrameRows = 21;
 constexpr std::string_view kTitleLine =
     "║                           Color Options Screen                              ║";
 constexpr std::string_view kNamesLine =
@@ -117,12 +120,28 @@ std::string frameLine(int row) {
   }
 }
 
+// The frame of rows 1 to 21, 79 characters wide: the title, the rule under
+// it and the names of the colours whose letters are highlighted. Made once.
+std::span<const std::string_view> colourFrame() {
+  static const std::array<std::string, kFrameRows> text = [] {
+    std::array<std::string, kFrameRows> lines;
+    for (int row = 1; row <= kFrameRows; ++row) lines[static_cast<std::size_t>(row - 1)] = frameLine(row);
+    return lines;
+  }();
+  static const std::array<std::string_view, kFrameRows> lines = [] {
+    std::array<std::string_view, kFrameRows> views;
+    std::copy(text.begin(), text.end(), views.begin());
+    return views;
+  }();
+  return lines;
+}
+
 // While a message waits for a key the cursor is hidden: it would stand
 // after the message as if an answer were asked for.
-void hideCursorAt(Session& session, int row, int column) { session.console.moveCursor(row, column, 0); }
+void hideCursorAt(ScreenContext& context, int row, int column) { context.console.moveCursor(row, column, 0); }
 
-void showOption(Session& session, const ColourOption& option) {
-  session.writeAt(option.row, kOptionColumn, option.text);
+void showOption(ScreenContext& context, const ColourOption& option) {
+  context.writeAt(option.row, kOptionColumn, option.text);
 }
 
 // The ten option texts in screen order, the selected one in the
@@ -130,37 +149,35 @@ void showOption(Session& session, const ColourOption& option) {
 // option is selected, so that what is written next without setting colours
 // (the limit message) is in them, also when option 0, drawn last, is the
 // selected one.
-void showOptionTexts(Session& session, std::size_t selected) {
+void showOptionTexts(ScreenContext& context, std::size_t selected) {
   for (std::size_t i = 0; i < kOptions.size(); ++i) {
     if (i == selected) {
-      session.useSelectionBarColours();
+      context.useSelectionBarColours();
     } else {
-      session.useNormalColours();
+      context.useNormalColours();
     }
-    showOption(session, kOptions[i]);
+    showOption(context, kOptions[i]);
   }
-  session.useNormalColours();
+  context.useNormalColours();
 }
 
 // The whole screen in the colours stored in config.dat, option 1 selected.
-void drawColourScreen(Session& session) {
-  session.readColourScheme();
-  session.console.setColours(0, 0);
-  session.console.clearTextWindow();
-  session.useNormalColours();
-  for (int row = 1; row <= kFrameRows; ++row) session.writeAt(row, 1, frameLine(row), true);
-  session.useOptionBarColours();
-  session.writeAt(kKeyLineRow, 1, kKeyLine);
-  showOptionTexts(session, 0);
-  session.useLetterHighlightColours();
-  for (const ColourCode& colour : kCodes) session.writeAt(colour.row, colour.column, colour.highlight);
+void drawColourScreen(ScreenContext& context) {
+  context.readColourScheme();
+  clearToBlack(context);
+  drawFrame(context, {colourFrame()});
+  context.useOptionBarColours();
+  context.writeAt(kKeyLineRow, 1, kKeyLine);
+  showOptionTexts(context, 0);
+  context.useLetterHighlightColours();
+  for (const ColourCode& colour : kCodes) context.writeAt(colour.row, colour.column, colour.highlight);
   // The selection bar is put on option 1 last, so what follows starts in its colours.
-  session.useSelectionBarColours();
-  showOption(session, kOptions[0]);
+  context.useSelectionBarColours();
+  showOption(context, kOptions[0]);
 }
 
 // A file that could not be written, named with the error, on row 2 until a key.
-void showFileProblem(Session& session, std::string_view what, const ProgramError& error) {
+void showFileProblem(ScreenContext& context, std::string_view what, const ProgramError& error) {
   // The file is named once: by `what` when it names it, by the error otherwise.
   const bool named = !error.subject().empty() && what.starts_with(error.subject());
   std::string text = std::string{what} + ": " + (named ? error.reason() : error.message());
@@ -168,13 +185,13 @@ void showFileProblem(Session& session, std::string_view what, const ProgramError
   constexpr std::string_view kPressAnyKey = ". Press any key";
   if (text.size() + kPressAnyKey.size() <= static_cast<std::size_t>(kProblemWidth)) text += kPressAnyKey;
   if (text.size() > static_cast<std::size_t>(kProblemWidth)) text.resize(kProblemWidth);
-  session.console.beep();
-  session.useOptionBarColours();
-  session.writeAt(kPromptRow, kProblemColumn, text);
-  hideCursorAt(session, kPromptRow, kProblemColumn);
-  session.console.nextKey();
-  session.useNormalColours();
-  session.blanksAt(kPromptRow, 2, kInnerWidth);
+  context.console.beep();
+  context.useOptionBarColours();
+  context.writeAt(kPromptRow, kProblemColumn, text);
+  hideCursorAt(context, kPromptRow, kProblemColumn);
+  context.console.nextKey();
+  context.useNormalColours();
+  context.blanksAt(kPromptRow, 2, kInnerWidth);
 }
 
 void writeChangeCount(FileSystem& files, int count) {
@@ -192,28 +209,28 @@ std::optional<int> readChangeCount(FileSystem& files) {
   }
 }
 
-int currentChangeCount(Session& session, const ColourVisit& visit) {
+int currentChangeCount(ScreenContext& context, const ColourVisit& visit) {
   if (visit.countFileCurrent) {
-    if (const auto count = readChangeCount(session.files)) return *count;
+    if (const auto count = readChangeCount(context.files)) return *count;
   }
   return visit.changeCount;
 }
 
-void storeChangeCount(Session& session, ColourVisit& visit, int count) {
+void storeChangeCount(ScreenContext& context, ColourVisit& visit, int count) {
   visit.changeCount = count;
   if (!visit.countFileCurrent) return;
   try {
-    writeChangeCount(session.files, count);
+    writeChangeCount(context.files, count);
   } catch (const ProgramError& error) {
     visit.countFileCurrent = false;
-    showFileProblem(session, "count.dat could not be written", error);
+    showFileProblem(context, "count.dat could not be written", error);
   }
 }
 
 // The backup, and a count.dat that says 1: the main menu wrote it, but if
 // that failed a stale one from an earlier visit could be there.
-void beginVisit(Session& session, ColourVisit& visit) {
-  DataFile& config = session.colourFile.dataFile();
+void beginVisit(ScreenContext& context, ColourVisit& visit) {
+  DataFile& config = context.colourFile.dataFile();
   try {
     visit.startRecord = config.readAt(0, ColourScheme::kSize);
     visit.startSize = config.size();
@@ -221,51 +238,51 @@ void beginVisit(Session& session, ColourVisit& visit) {
     visit.startRecord.reset();
   }
   try {
-    aboutFile(kColourBackupFileName, [&] { copyFile(session.files, config.file(), kColourBackupFileName); });
+    aboutFile(kColourBackupFileName, [&] { copyFile(context.files, config.file(), kColourBackupFileName); });
     visit.backupMade = true;
   } catch (const ProgramError& error) {
-    showFileProblem(session, "CONFIG.BAK could not be made", error);
+    showFileProblem(context, "CONFIG.BAK could not be made", error);
   }
-  if (readChangeCount(session.files) != 1) storeChangeCount(session, visit, 1);
+  if (readChangeCount(context.files) != 1) storeChangeCount(context, visit, 1);
 }
 
-void refuseColour(Session& session, const RefusedColourMessage& message) {
-  session.useNormalColours();
-  session.writeAt(message.row, message.column, message.text);
-  hideCursorAt(session, message.row, message.column);
-  session.console.nextKey();
-  session.blanksAt(message.row, message.column, message.blanks);
+void refuseColour(ScreenContext& context, const RefusedColourMessage& message) {
+  context.useNormalColours();
+  context.writeAt(message.row, message.column, message.text);
+  hideCursorAt(context, message.row, message.column);
+  context.console.nextKey();
+  context.blanksAt(message.row, message.column, message.blanks);
 }
 
 enum class EnterOutcome { changed, unchanged, limitReached };
 
-EnterOutcome changeColour(Session& session, ColourVisit& visit, const ColourOption& option) {
-  const int count = currentChangeCount(session, visit);
+EnterOutcome changeColour(ScreenContext& context, ColourVisit& visit, const ColourOption& option) {
+  const int count = currentChangeCount(context, visit);
   if (count >= kChangeLimit) {
     // In whatever colours the screen was last drawn with.
-    session.writeAt(kPromptRow, kLimitColumn, kLimitMessage);
-    hideCursorAt(session, kPromptRow, kLimitColumn);
-    session.console.playTone(kLimitToneHertz, kLimitToneTicks);
+    context.writeAt(kPromptRow, kLimitColumn, kLimitMessage);
+    hideCursorAt(context, kPromptRow, kLimitColumn);
+    context.console.playTone(kLimitToneHertz, kLimitToneTicks);
     return EnterOutcome::limitReached;
   }
-  storeChangeCount(session, visit, count + 1);
+  storeChangeCount(context, visit, count + 1);
 
-  const int number = colourCodeToNumber(askColourLetter(session));
+  const int number = colourCodeToNumber(askColourLetter(context));
   if (number > option.limit) {
-    refuseColour(session, *option.refused);
+    refuseColour(context, *option.refused);
     return EnterOutcome::unchanged;
   }
-  ColourScheme changed = session.scheme;
+  ColourScheme changed = context.scheme;
   changed.*option.entry = static_cast<std::int16_t>(number);
   try {
-    session.colourFile.writeColourScheme(changed);
+    context.colourFile.writeColourScheme(changed);
   } catch (const ProgramError& error) {
     // The write leaves config.dat as it was; the screen stays as it is.
-    showFileProblem(session, "The color could not be saved", error);
-    session.readColourScheme();
+    showFileProblem(context, "The color could not be saved", error);
+    context.readColourScheme();
     return EnterOutcome::unchanged;
   }
-  drawColourScreen(session);
+  drawColourScreen(context);
   return EnterOutcome::changed;
 }
 
@@ -319,11 +336,11 @@ void restoreContent(DataFile& config, const ByteSource& source,
   config.change(change);
 }
 
-void putBackStartColours(Session& session, const ColourVisit& visit) {
-  DataFile& config = session.colourFile.dataFile();
+void putBackStartColours(ScreenContext& context, const ColourVisit& visit) {
+  DataFile& config = context.colourFile.dataFile();
   if (visit.backupMade) {
     try {
-      const auto backup = session.files.open(kColourBackupFileName, OpenMode::readOnly);
+      const auto backup = context.files.open(kColourBackupFileName, OpenMode::readOnly);
       restoreContent(config, [&](std::uint64_t at, std::size_t count) { return backup->readAt(at, count); },
                      backup->size());
       return;
@@ -344,27 +361,27 @@ void putBackStartColours(Session& session, const ColourVisit& visit) {
 // F9: config.dat as the visit found it. The screen is left whatever
 // happens; a restore that fails is told on the way out, and config.dat then
 // keeps the colours chosen so far.
-void leaveRestoring(Session& session, const ColourVisit& visit) {
+void leaveRestoring(ScreenContext& context, const ColourVisit& visit) {
   try {
-    putBackStartColours(session, visit);
+    putBackStartColours(context, visit);
   } catch (const ProgramError& error) {
-    showFileProblem(session, "config.dat could not be put back", error);
+    showFileProblem(context, "config.dat could not be put back", error);
   }
-  session.readColourScheme();
-  removeWorkFiles(session.files);
+  context.readColourScheme();
+  removeWorkFiles(context.files);
 }
 
 // F10. Every accepted change is already stored, so a write that fails here
 // loses nothing: it is reported and the screen is left all the same.
-void leaveKeeping(Session& session) {
-  const ColourScheme scheme = session.scheme;
+void leaveKeeping(ScreenContext& context) {
+  const ColourScheme scheme = context.scheme;
   try {
-    session.colourFile.writeColourScheme(scheme);
+    context.colourFile.writeColourScheme(scheme);
   } catch (const ProgramError& error) {
-    showFileProblem(session, "config.dat could not be saved", error);
+    showFileProblem(context, "config.dat could not be saved", error);
   }
-  session.readColourScheme();
-  removeWorkFiles(session.files);
+  context.readColourScheme();
+  removeWorkFiles(context.files);
 }
 
 std::optional<std::size_t> optionOfKey(char key) {
@@ -375,12 +392,10 @@ std::optional<std::size_t> optionOfKey(char key) {
 
 }  // namespace
 
-std::span<const ColourOption> colourOptions() { return kOptions; }
-
-void resetColourChangeCount(Session& session) {
+void resetColourChangeCount(ScreenContext& context) {
   inModule(kModule, [&] {
     try {
-      writeChangeCount(session.files, 1);
+      writeChangeCount(context.files, 1);
     } catch (const ProgramError&) {
       // The screen finds count.dat not saying 1 when it opens, tries again
       // and reports the error there.
@@ -388,13 +403,13 @@ void resetColourChangeCount(Session& session) {
   });
 }
 
-void showColourOptions(Session& session) {
+void showColourOptions(ScreenContext& context) {
   inModule(kModule, [&] {
     try {
-      drawColourScreen(session);
+      drawColourScreen(context);
       ColourVisit visit;
-      beginVisit(session, visit);
-      runColourOptions(session, visit);
+      beginVisit(context, visit);
+      runColourOptions(context, visit);
     } catch (const ProgramError&) {
       // The fatal report follows and shows the files as they are; the next
       // start removes the work files.
@@ -402,28 +417,28 @@ void showColourOptions(Session& session) {
     } catch (...) {
       // The run ends from outside (a signal, the terminal gone): config.dat
       // holds what was saved, and the visit's work files go with it.
-      removeWorkFiles(session.files);
+      removeWorkFiles(context.files);
       throw;
     }
   });
 }
 
-void removeColourWorkFiles(Session& session) {
-  inModule(kModule, [&] { removeWorkFiles(session.files); });
+void removeColourWorkFiles(ScreenContext& context) {
+  inModule(kModule, [&] { removeWorkFiles(context.files); });
 }
 
-void runColourOptions(Session& session, ColourVisit& visit) {
+void runColourOptions(ScreenContext& context, ColourVisit& visit) {
   std::size_t selected = 0;
   bool limitReached = false;
   for (;;) {
     const std::string key =
-        limitReached ? session.console.nextKey(kLeavingKeys) : session.console.pollKey(kLeavingKeys);
+        limitReached ? context.console.nextKey(kLeavingKeys) : context.console.pollKey(kLeavingKeys);
     if (key == keys::f10) {
-      leaveKeeping(session);
+      leaveKeeping(context);
       return;
     }
     if (key == keys::f9) {
-      leaveRestoring(session, visit);
+      leaveRestoring(context, visit);
       return;
     }
     if (limitReached) continue;
@@ -433,26 +448,26 @@ void runColourOptions(Session& session, ColourVisit& visit) {
     if (key == keys::down) chosen = (selected + 1) % kOptions.size();
     if (key == keys::up) chosen = (selected + kOptions.size() - 1) % kOptions.size();
     if (key == keys::enter) {
-      switch (changeColour(session, visit, kOptions[selected])) {
+      switch (changeColour(context, visit, kOptions[selected])) {
         case EnterOutcome::changed: selected = 0; break;
-        case EnterOutcome::unchanged: showOptionTexts(session, selected); break;
+        case EnterOutcome::unchanged: showOptionTexts(context, selected); break;
         case EnterOutcome::limitReached: limitReached = true; break;
       }
     }
     if (chosen) {
       selected = *chosen;
-      showOptionTexts(session, selected);
+      showOptionTexts(context, selected);
     }
   }
 }
 
-std::string askColourLetter(Session& session) {
-  session.readColourScheme();
-  session.useOptionBarColours();
-  session.writeAt(kPromptRow, kPromptColumn, kColourPrompt);
-  const std::string answer = editAnswer(session);
-  session.useNormalColours();
-  session.blanksAt(kPromptRow, kPromptColumn, kPromptBlanks);
+std::string askColourLetter(ScreenContext& context) {
+  context.readColourScheme();
+  context.useOptionBarColours();
+  context.writeAt(kPromptRow, kPromptColumn, kColourPrompt);
+  const std::string answer = editAnswer(context);
+  context.useNormalColours();
+  context.blanksAt(kPromptRow, kPromptColumn, kPromptBlanks);
   return answer.substr(0, 2);
 }
 

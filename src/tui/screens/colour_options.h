@@ -7,12 +7,11 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
 #include "store/colour_scheme.h"
-#include "tui/session.h"
+#include "tui/screen_context.h"
 
 namespace lodewise {
 
@@ -36,9 +35,6 @@ struct ColourOption {
   const RefusedColourMessage* refused;
 };
 
-// The ten options in screen order (1, 2, ... 9, 0 from row 5 down).
-std::span<const ColourOption> colourOptions();
-
 // What colourCodeToNumber gives for an answer that is no code: above both
 // limits, so it is always refused.
 inline constexpr int kUnknownColour = 67;
@@ -60,25 +56,25 @@ struct ColourVisit {
 };
 
 // What the main menu does before it opens the screen: count.dat holds 1.
-void resetColourChangeCount(Session& session);
+void resetColourChangeCount(ScreenContext& context);
 
 // Draws the screen, makes the backup and runs the selection loop; returns
 // when F9 or F10 has left the screen, with the shared scheme read afresh.
 // However the visit ends (a signal that ends the run included), count.dat
 // and CONFIG.BAK are gone after it, and config.dat holds the colours last
 // saved.
-void showColourOptions(Session& session);
+void showColourOptions(ScreenContext& context);
 
 // At start-up: the work files of a visit that a crash cut short (count.dat,
 // CONFIG.BAK and their own work files) go; config.dat holds what was saved.
-void removeColourWorkFiles(Session& session);
+void removeColourWorkFiles(ScreenContext& context);
 
 // The selection loop of a drawn screen; returns when F9 or F10 has left it.
-void runColourOptions(Session& session, ColourVisit& visit);
+void runColourOptions(ScreenContext& context, ColourVisit& visit);
 
 // Shows the colour prompt on row 2, lets the user type the answer and gives
 // its first two characters, the code; the prompt is wiped again.
-std::string askColourLetter(Session& session);
+std::string askColourLetter(ScreenContext& context);
 
 // The colour number of a code compared upper-cased; kUnknownColour for
 // anything that is not one of the sixteen codes.

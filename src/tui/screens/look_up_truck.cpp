@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "tui/truck_list/marked_records.h"
 #include "tui/form/analysis_form.h"
 #include "core/compute_analysis.h"
 #include "tui/screens/change_field.h"
@@ -12,6 +11,7 @@
 #include "tui/truck_list/truck_list_keys.h"
 #include "core/error.h"
 #include "tui/console/keys.h"
+#include "tui/screens/framed_screen.h"
 
 namespace lodewise {
 
@@ -38,68 +38,68 @@ const ActionKeys kTruckScreenKeys{keys::f4, keys::f6, keys::f7, keys::f8, keys::
 // do not fit in single precision: such a truck is still shown, with the
 // totals that do not need the failing figure, the others blank and the
 // reason at the message position, so that the figure can be mended.
-void showFigures(Session& session, TruckRecord& record) {
-  showTruckValues(session, record);
+void showFigures(ScreenContext& context, TruckRecord& record) {
+  showTruckValues(context, record);
   const PartialAnalysis analysis = computePartialAnalysis(record);
   if (analysis.computed(&AnalysisTotals::annualFuelCost)) record.annualFuelCost = analysis.totals.annualFuelCost;
-  showAnalysisTotals(session, analysis);
+  showAnalysisTotals(context, analysis);
   if (analysis.complete()) {
-    showMessageBorder(session);
+    showMessageBorder(context);
   } else {
-    showFormNotice(session, "┤" + notComputedCause(analysis, record) + ": the totals that need it are blank├");
+    showFormNotice(context, "┤" + notComputedCause(analysis, record) + ": the totals that need it are blank├");
   }
-  session.useNormalColours();
-  session.blanksAt(kPromptRow, kKeyLineColumn, kKeyLineBlanks);
-  session.useOptionBarColours();
-  session.writeAt(kPromptRow, kPressF6Column, kPressF6);
+  context.useNormalColours();
+  context.blanksAt(kPromptRow, kKeyLineColumn, kKeyLineBlanks);
+  context.useOptionBarColours();
+  context.writeAt(kPromptRow, kPressF6Column, kPressF6);
   // The answer field is not in use while the screen waits for a key.
-  session.console.moveCursor(kPromptRow, kPressF6Column + static_cast<int>(kPressF6.size()), 0);
+  context.console.moveCursor(kPromptRow, kPressF6Column + static_cast<int>(kPressF6.size()), 0);
 }
 
-void showNotFound(Session& session) {
-  session.useOptionBarColours();
-  session.writeAt(kMessageRow, kMessageColumn, kTruckNotFound);
+void showNotFound(ScreenContext& context) {
+  context.useOptionBarColours();
+  context.writeAt(kMessageRow, kMessageColumn, kTruckNotFound);
 }
 
 }  // namespace
 
-bool saveTruckInPlace(Session& session, const TruckRecord& record, int recordNumber) {
+bool saveTruckInPlace(ScreenContext& context, const TruckRecord& record, int recordNumber) {
   try {
-    session.truckFile.writeTruckRecord(record, recordNumber);
+    context.fleet.change(record, recordNumber);
   } catch (const ProgramError& error) {
-    showSaveFailure(session, error);
+    showSaveFailure(context, error);
     return false;
   }
   return true;
 }
 
-void showTruck(Session& session, std::string& lookUpAnswer, TruckRecord& record, int recordNumber) {
-  drawAnalysisForm(session);
-  record = session.truckFile.readTruckRecord(recordNumber);
-  session.readColourScheme();
-  showTruckNumber(session, lookUpAnswer);
+void showTruck(ScreenContext& context, std::string& lookUpAnswer, TruckRecord& record, int recordNumber) {
+  drawAnalysisForm(context);
+  record = context.fleet.read(recordNumber);
+  context.readColourScheme();
+  showTruckNumber(context, lookUpAnswer);
   for (;;) {
-    showFigures(session, record);
-    const std::string key = session.console.nextKey(kTruckScreenKeys);
+    showFigures(context, record);
+    const std::string key = context.console.nextKey(kTruckScreenKeys);
     if (key == keys::f6) {
       // The change prompts use the message position themselves.
-      showMessageBorder(session);
-      highlightChangeCodes(session);
-      changeField(session, record);
+      showMessageBorder(context);
+      highlightChangeCodes(context);
+      changeField(context, record);
     } else if (key == keys::f4) {
-      showPlanAgainstActual(session, record);
+      showPlanAgainstActual(context, record);
     } else if (key == keys::f7) {
-      printAnalysisReport(session, record);
+      printAnalysisReport(context, record);
     } else if (key == keys::f8) {
-      if (saveTruckInPlace(session, record, recordNumber)) {
-        drawAnalysisForm(session);
+      if (saveTruckInPlace(context, record, recordNumber)) {
+        drawAnalysisForm(context);
         return;
       }
     } else if (key == keys::f9) {
       lookUpAnswer = keys::f10;
       return;
     } else if (key == keys::f10) {
-      if (saveTruckInPlace(session, record, recordNumber)) {
+      if (saveTruckInPlace(context, record, recordNumber)) {
         lookUpAnswer = keys::f10;
         return;
       }
@@ -107,29 +107,27 @@ void showTruck(Session& session, std::string& lookUpAnswer, TruckRecord& record,
   }
 }
 
-void lookUpTruck(Session& session) {
+void lookUpTruck(ScreenContext& context) {
   inModule(kModule, [&] {
-    drawAnalysisForm(session);
+    drawAnalysisForm(context);
     std::string lookUpAnswer;
     do {
-      session.useNormalColours();
-      session.blanksAt(kPromptRow, kPromptColumn, kLookUpPromptBlanks);
-      session.useOptionBarColours();
-      session.writeAt(kPromptRow, kPromptColumn, kLookUpPrompt);
+      showPrompt(context, {kPromptRow, kPromptColumn, kLookUpPromptBlanks, kLookUpPrompt});
       // Ended with F1 counts as ended with Enter; trailing blanks do not
       // count, and blanks only are no number.
-      lookUpAnswer = editTruckNumber(session, kLookUpKeys, truckListKeys(session, [&] { return readMarkedRecords(session); }));
-      session.useNormalColours();
-      session.blanksAt(kMessageRow, kMessageColumn, kMessageBlanks);
+      lookUpAnswer = editTruckNumber(context, kLookUpKeys, truckListKeys(context, [&] { return context.fleet.marks(); }));
+      context.useNormalColours();
+      context.blanksAt(kMessageRow, kMessageColumn, kMessageBlanks);
       if (isF10Answer(lookUpAnswer)) break;
       if (!lookUpAnswer.empty()) {
-        const auto found = session.index.findTruck(lookUpAnswer, session.truckFile, session.work);
-        if (found && session.work.milesPerWeek > 0) {
-          showTruck(session, lookUpAnswer, session.work, *found);
+        TruckRecord record;
+        const auto found = context.fleet.find(lookUpAnswer, record);
+        if (found && record.milesPerWeek > 0) {
+          showTruck(context, lookUpAnswer, record, *found);
           continue;
         }
       }
-      showNotFound(session);
+      showNotFound(context);
     } while (!isF10Answer(lookUpAnswer));
   });
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tui/session.h"
+#include "tui/screen_context.h"
 
 namespace lodewise {
 
@@ -16,18 +16,18 @@ inline constexpr std::string_view kTruckNotFound = "┤Truck not found enter ano
 inline constexpr std::string_view kPressF6 = "Press F6 to change a field";
 
 // The look-up prompt on the empty form, until F10 there or F9/F10 on a
-// truck's screen. The found record is read into the session's work area.
-void lookUpTruck(Session& session);
+// truck's screen, which works on a copy of the found record until it is saved.
+void lookUpTruck(ScreenContext& context);
 
 // One found truck, record `recordNumber` of the truck file, shown under the
 // number as typed. Returns after F8 (saved, empty form drawn), F9 or F10;
 // for the last two `lookUpAnswer` becomes the F10 answer, which ends the
 // look-up.
-void showTruck(Session& session, std::string& lookUpAnswer, TruckRecord& record, int recordNumber);
+void showTruck(ScreenContext& context, std::string& lookUpAnswer, TruckRecord& record, int recordNumber);
 
 // Writes the record back at its own record number and reopens the file.
 // A write that fails leaves the file as it was, shows a message that names
 // the error and gives false.
-bool saveTruckInPlace(Session& session, const TruckRecord& record, int recordNumber);
+bool saveTruckInPlace(ScreenContext& context, const TruckRecord& record, int recordNumber);
 
 }  // namespace lodewise

@@ -4,11 +4,13 @@
 #include <string_view>
 
 #include "tui/console/keys.h"
+#include "tui/screens/framed_screen.h"
 
 namespace lodewise {
 
 namespace {
 
+constexpr int kBoxRow = 6;
 constexpr int kBoxColumn = 19;
 constexpr int kCaptionColumn = 31;
 constexpr int kFirstCaptionRow = 12;
@@ -36,41 +38,37 @@ constexpr std::array<std::string_view, 5> kCaptions{
     "5.Exit program",
 };
 
-void showCaption(Session& session, int option) {
-  session.writeAt(kFirstCaptionRow + option - 1, kCaptionColumn,
+void showCaption(ScreenContext& context, int option) {
+  context.writeAt(kFirstCaptionRow + option - 1, kCaptionColumn,
                   kCaptions[static_cast<std::size_t>(option - 1)]);
 }
 
-void selectOption(Session& session, int option) {
-  session.useNormalColours();
+void selectOption(ScreenContext& context, int option) {
+  context.useNormalColours();
   for (int other = 1; other <= 5; ++other)
-    if (other != option) showCaption(session, other);
-  session.useSelectionBarColours();
-  showCaption(session, option);
+    if (other != option) showCaption(context, other);
+  context.useSelectionBarColours();
+  showCaption(context, option);
 }
 
 }  // namespace
 
-void drawMainMenu(Session& session) {
-  Console& console = session.console;
-  console.setColours(0, 0);
-  console.clearTextWindow();
-  session.readColourScheme();
-  session.useNormalColours();
-  for (std::size_t i = 0; i < kBox.size(); ++i)
-    session.writeAt(6 + static_cast<int>(i), kBoxColumn, kBox[i], true);
-  console.moveCursor(7, 27);
+void drawMainMenu(ScreenContext& context) {
+  clearToBlack(context);
+  context.readColourScheme();
+  drawFrame(context, {kBox, kBoxRow, kBoxColumn});
+  context.console.moveCursor(7, 27);
 }
 
-void runMainMenu(Session& session, const MenuDispatch& dispatch) {
+void runMainMenu(ScreenContext& context, const MenuDispatch& dispatch) {
   for (;;) {
-    session.readColourScheme();
-    session.useSelectionBarColours();
-    showCaption(session, 1);
+    context.readColourScheme();
+    context.useSelectionBarColours();
+    showCaption(context, 1);
     int menuPosition = 1;
 
     for (;;) {
-      const std::string key = session.console.pollKey();
+      const std::string key = context.console.pollKey();
       int chosen = 0;
       if (key.size() == 1 && key[0] >= '1' && key[0] <= '5') {
         chosen = key[0] - '0';
@@ -79,13 +77,13 @@ void runMainMenu(Session& session, const MenuDispatch& dispatch) {
       } else if (key == keys::up) {
         chosen = menuPosition == 1 ? 5 : menuPosition - 1;
       } else if (key == keys::enter) {
-        session.useNormalColours();
+        context.useNormalColours();
         dispatch(std::string(1, static_cast<char>('0' + menuPosition)));
         break;
       }
       if (chosen != 0) {
         menuPosition = chosen;
-        selectOption(session, chosen);
+        selectOption(context, chosen);
       }
     }
   }

@@ -6,13 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "store/deletion_list.h"
-#include "tui/truck_list/marked_records.h"
 #include "tui/screens/main_menu.h"
 #include "tui/answer/answer_editor.h"
 #include "tui/truck_list/truck_list_keys.h"
 #include "core/error.h"
 #include "tui/console/keys.h"
+#include "tui/screens/framed_screen.h"
 
 namespace lodewise {
 
@@ -67,83 +66,76 @@ constexpr std::array<std::string_view, 22> kWarningScreen{
     "╚════════════════════╡ Marked trucks are deleted at exit ╞═════════════════════╝",
 };
 
-void showNotFound(Session& session) {
-  session.console.moveCursor(kMessageRow, kMessageColumn);
-  session.useOptionBarColours();
-  session.console.writeUtf8(kNotFound, true);
+void showNotFound(ScreenContext& context) {
+  context.console.moveCursor(kMessageRow, kMessageColumn);
+  context.useOptionBarColours();
+  context.console.writeUtf8(kNotFound, true);
 }
 
-void showMarked(Session& session, const std::string& truckNumber) {
-  session.useNormalColours();
-  session.writeAt(kConfirmRow, kConfirmColumn, "Truck", true);
-  session.console.moveCursor(kConfirmRow, kConfirmNumberColumn);
-  session.console.writeText(truckNumber, true);
-  session.writeAt(kConfirmRow, kConfirmTextColumn, kMarked, true);
+void showMarked(ScreenContext& context, const std::string& truckNumber) {
+  context.useNormalColours();
+  context.writeAt(kConfirmRow, kConfirmColumn, "Truck", true);
+  context.console.moveCursor(kConfirmRow, kConfirmNumberColumn);
+  context.console.writeText(truckNumber, true);
+  context.writeAt(kConfirmRow, kConfirmTextColumn, kMarked, true);
 }
 
 // In place of the confirmation, so it is cleared with it by the next answer.
-void showNotMarked(Session& session, const std::string& truckNumber, const ProgramError& error) {
+void showNotMarked(ScreenContext& context, const std::string& truckNumber, const ProgramError& error) {
   std::string message = "Truck " + truckNumber + " NOT marked: " + error.message();
   message.resize(std::min<std::size_t>(message.size(), kNotMarkedRoom));
-  session.console.beep();
-  session.useOptionBarColours();
-  session.console.moveCursor(kConfirmRow, kConfirmColumn);
-  session.console.writeText(message, true);
+  context.console.beep();
+  context.useOptionBarColours();
+  context.console.moveCursor(kConfirmRow, kConfirmColumn);
+  context.console.writeText(message, true);
 }
 
-void markTruck(Session& session, const std::string& truckNumber, int recordNumber) {
+void markTruck(ScreenContext& context, const std::string& truckNumber, int recordNumber) {
   try {
     // A mark is only worth making when the purge at the exit can act on it.
-    session.truckFile.dataFile().requireSaveable();
-    appendDeletionMark(session.files, recordNumber);
+    context.fleet.mark(recordNumber);
   } catch (const ProgramError& error) {
-    showNotMarked(session, truckNumber, error);
+    showNotMarked(context, truckNumber, error);
     return;
   }
-  showMarked(session, truckNumber);
-  session.useNormalColours();
-  session.writeAt(kMessageRow, kMessageColumn, kRuleUnderMessage, true);
+  showMarked(context, truckNumber);
+  context.useNormalColours();
+  context.writeAt(kMessageRow, kMessageColumn, kRuleUnderMessage, true);
 }
 
 }  // namespace
 
-void drawDeletionWarning(Session& session) {
+void drawDeletionWarning(ScreenContext& context) {
   inModule(kModule, [&] {
-    session.readColourScheme();
-    session.console.setColours(0, 0);
-    session.console.clearTextWindow();
-    session.console.moveCursor(1, 1);
-    session.useNormalColours();
-    for (const std::string_view line : kWarningScreen) session.console.writeUtf8(line, true);
+    context.readColourScheme();
+    clearToBlack(context);
+    drawFrame(context, {kWarningScreen});
   });
 }
 
-void markTrucksForDeletion(Session& session) {
+void markTrucksForDeletion(ScreenContext& context) {
   inModule(kModule, [&] {
-    drawDeletionWarning(session);
-    session.readColourScheme();
+    drawDeletionWarning(context);
+    context.readColourScheme();
     for (;;) {
-      session.useNormalColours();
-      session.blanksAt(kPromptRow, kPromptColumn, kPromptBlanks, true);
-      session.useOptionBarColours();
-      session.writeAt(kPromptRow, kPromptColumn, kPrompt, true);
+      showPrompt(context, {kPromptRow, kPromptColumn, kPromptBlanks, kPrompt, true});
       // Ended with F1 counts as ended with Enter; trailing blanks do not
       // count, and blanks only are no number.
       const std::string answer =
-          editTruckNumber(session, kPromptKeys, truckListKeys(session, [&] { return readMarkedRecords(session); }));
-      session.useNormalColours();
+          editTruckNumber(context, kPromptKeys, truckListKeys(context, [&] { return context.fleet.marks(); }));
+      context.useNormalColours();
       // Wide enough for a message about a mark that failed as well.
-      session.blanksAt(kConfirmRow, kConfirmColumn, kNotMarkedRoom, true);
+      context.blanksAt(kConfirmRow, kConfirmColumn, kNotMarkedRoom, true);
       if (isF10Answer(answer)) break;
-      const auto found =
-          answer.empty() ? std::nullopt : session.index.findTruck(answer, session.truckFile, session.work);
+      TruckRecord record;
+      const auto found = answer.empty() ? std::nullopt : context.fleet.find(answer, record);
       if (found) {
-        markTruck(session, answer, *found);
+        markTruck(context, answer, *found);
       } else {
-        showNotFound(session);
+        showNotFound(context);
       }
     }
-    drawMainMenu(session);
+    drawMainMenu(context);
   });
 }
 

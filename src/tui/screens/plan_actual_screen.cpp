@@ -44,77 +44,77 @@ std::string displayText(const Measure& value) {
 }
 
 // The folder of the data files, for SQLite, which opens its files by name.
-std::optional<std::string> dataFolder(Session& session) {
-  if (const auto* posix = dynamic_cast<PosixFileSystem*>(&session.files)) return posix->folder();
+std::optional<std::string> dataFolder(ScreenContext& context) {
+  if (const auto* posix = dynamic_cast<PosixFileSystem*>(&context.files)) return posix->folder();
   return std::nullopt;
 }
 
-void writeRight(Session& session, int row, int end, const std::string& text) {
+void writeRight(ScreenContext& context, int row, int end, const std::string& text) {
   const int width = static_cast<int>(text.size());
-  session.writeAt(row, end - width + 1, text);
+  context.writeAt(row, end - width + 1, text);
 }
 
-void drawFrame(Session& session) {
-  session.useNormalColours();
-  session.writeAt(kTopRow, 1, kTop);
-  for (int row = kTopRow + 1; row < kBottomRow; ++row) session.writeAt(row, 1, row == kHeadingRow + 1 ? kRule : kBlank);
-  session.writeAt(kBottomRow, 1, kBottom);
+void drawFrame(ScreenContext& context) {
+  context.useNormalColours();
+  context.writeAt(kTopRow, 1, kTop);
+  for (int row = kTopRow + 1; row < kBottomRow; ++row) context.writeAt(row, 1, row == kHeadingRow + 1 ? kRule : kBlank);
+  context.writeAt(kBottomRow, 1, kBottom);
 }
 
-void drawComparison(Session& session, const TruckRecord& record, const std::string& folder) {
+void drawComparison(ScreenContext& context, const TruckRecord& record, const std::string& folder) {
   const DatePeriod period = thirteenWeeksTo(localToday());
   const std::string truck = actualsTruckName(record);
-  session.useNormalColours();
-  session.writeAt(kTruckRow, kLabelColumn, "Truck " + truck + "   " + period.from + " to " + period.to + "   13 weeks");
+  context.useNormalColours();
+  context.writeAt(kTruckRow, kLabelColumn, "Truck " + truck + "   " + period.from + " to " + period.to + "   13 weeks");
   ActualSums sums;
   try {
     const ActualsLog log(folder, ActualsLog::Use::read);
     sums = log.sumsOf(truck, period);
   } catch (const ActualsError& error) {
-    session.useOptionBarColours();
-    session.writeAt(kMessageRow, kLabelColumn, std::string(error.what()).substr(0, 76));
+    context.useOptionBarColours();
+    context.writeAt(kMessageRow, kLabelColumn, std::string(error.what()).substr(0, 76));
   }
   const PlanAgainstActual figures = comparePlanWithActual(record, sums, static_cast<double>(daysOf(period)) / 7);
   for (std::size_t i = 0; i < kHeadings.size(); ++i) {
-    session.useNormalColours();
-    writeRight(session, kHeadingRow, kValueEnds[i], std::string(kHeadings[i]) + " ");
+    context.useNormalColours();
+    writeRight(context, kHeadingRow, kValueEnds[i], std::string(kHeadings[i]) + " ");
   }
   int row = kFirstFigureRow;
   for (const ComparedFigureName& name : comparedFigureNames()) {
-    session.useNormalColours();
-    session.writeAt(row, kLabelColumn, std::string(name.label) + ":");
+    context.useNormalColours();
+    context.writeAt(row, kLabelColumn, std::string(name.label) + ":");
     const Measure& plan = figures.plan[name.figure];
     const Measure& actual = figures.actual[name.figure];
     const Measure difference = plan && actual ? Measure(*actual - *plan) : std::nullopt;
-    session.useAnswerFieldColours();
-    writeRight(session, row, kValueEnds[0], displayText(plan));
-    writeRight(session, row, kValueEnds[1], displayText(actual));
-    writeRight(session, row, kValueEnds[2], displayText(difference));
+    context.useAnswerFieldColours();
+    writeRight(context, row, kValueEnds[0], displayText(plan));
+    writeRight(context, row, kValueEnds[1], displayText(actual));
+    writeRight(context, row, kValueEnds[2], displayText(difference));
     ++row;
   }
   if (sums.loads == 0 && sums.fuelPurchases == 0) {
-    session.useOptionBarColours();
-    session.writeAt(kMessageRow + 1, kLabelColumn, kNothingLogged);
+    context.useOptionBarColours();
+    context.writeAt(kMessageRow + 1, kLabelColumn, kNothingLogged);
   }
 }
 
 }  // namespace
 
-void showPlanAgainstActual(Session& session, const TruckRecord& record) {
+void showPlanAgainstActual(ScreenContext& context, const TruckRecord& record) {
   inModule(kModule, [&] {
-    const Screen saved = session.console.screen();
-    session.readColourScheme();
-    drawFrame(session);
-    if (const auto folder = dataFolder(session)) {
-      drawComparison(session, record, *folder);
+    const Screen saved = context.console.screen();
+    context.readColourScheme();
+    drawFrame(context);
+    if (const auto folder = dataFolder(context)) {
+      drawComparison(context, record, *folder);
     } else {
-      session.useOptionBarColours();
-      session.writeAt(kMessageRow, kLabelColumn, "The log of loads and fuel is kept only in a folder on disk");
+      context.useOptionBarColours();
+      context.writeAt(kMessageRow, kLabelColumn, "The log of loads and fuel is kept only in a folder on disk");
     }
     // Hidden while it waits: there is no answer to type.
-    session.console.moveCursor(kBottomRow + 2, 1, 0);
-    session.console.nextKey();
-    session.console.screen().restore(saved);
+    context.console.moveCursor(kBottomRow + 2, 1, 0);
+    context.console.nextKey();
+    context.console.screen().restore(saved);
   });
 }
 

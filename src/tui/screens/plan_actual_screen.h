@@ -5,10 +5,10 @@
 // gives back the truck's screen exactly as it was.
 
 #include "core/truck_record.h"
-#include "tui/session.h"
+#include "tui/screen_context.h"
 
 namespace lodewise {
 
-void showPlanAgainstActual(Session& session, const TruckRecord& record);
+void showPlanAgainstActual(ScreenContext& context, const TruckRecord& record);
 
 }  // namespace lodewise

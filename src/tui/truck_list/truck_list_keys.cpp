@@ -8,14 +8,14 @@
 
 namespace lodewise {
 
-PromptKeys truckListKeys(Session& session, std::function<DeletionMarks()> readMarks) {
+PromptKeys truckListKeys(ScreenContext& context, std::function<DeletionMarks()> readMarks) {
   PromptKeys promptKeys;
-  promptKeys.keys.push_back({keys::f2, [&session, readMarks = std::move(readMarks)] {
-                               return chooseTruckFromList(session, readMarks());
+  promptKeys.keys.push_back({keys::f2, [&context, readMarks = std::move(readMarks)] {
+                               return chooseTruckFromList(context, readMarks());
                              }});
-  promptKeys.otherExtendedKey = [&session] {
-    session.useOptionBarColours();
-    session.writeAt(kMessageRow, kMessageColumn, kTruckListHint);
+  promptKeys.otherExtendedKey = [&context] {
+    context.useOptionBarColours();
+    context.writeAt(kMessageRow, kMessageColumn, kTruckListHint);
   };
   return promptKeys;
 }

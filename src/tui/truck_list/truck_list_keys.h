@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "tui/answer/answer_editor.h"
-#include "tui/truck_list/truck_list_lines.h"
-#include "tui/session.h"
+#include "fleet/truck_list.h"
+#include "tui/screen_context.h"
 
 namespace lodewise {
 
@@ -18,6 +18,6 @@ inline constexpr std::string_view kTruckListHint = "┤F2 shows a list of the st
 
 // The keys for a truck-number prompt. The marks are read each time the list
 // opens, so a truck marked a moment ago shows its sign.
-PromptKeys truckListKeys(Session& session, std::function<DeletionMarks()> readMarks);
+PromptKeys truckListKeys(ScreenContext& context, std::function<DeletionMarks()> readMarks);
 
 }  // namespace lodewise

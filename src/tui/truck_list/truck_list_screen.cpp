@@ -1,5 +1,6 @@
 #include "tui/truck_list/truck_list_screen.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -7,6 +8,7 @@
 #include "tui/truck_list/list_position.h"
 #include "core/error.h"
 #include "tui/console/keys.h"
+#include "tui/screens/framed_screen.h"
 
 namespace lodewise {
 
@@ -70,22 +72,22 @@ const ActionKeys kListKeys{keys::f10};
 
 class TruckListScreen {
  public:
-  TruckListScreen(Session& session, const DeletionMarks& marks)
-      : session_(session),
-        list_(loadTruckList(session, marks)),
+  TruckListScreen(ScreenContext& context, const DeletionMarks& marks)
+      : context_(context),
+        list_(context.fleet.list(marks)),
         position_(static_cast<int>(list_.lines.size()), kTruckListPageSize) {}
 
   std::optional<std::string> run() {
     drawAll();
     for (;;) {
-      const std::string key = session_.console.nextKey(kListKeys);
+      const std::string key = context_.console.nextKey(kListKeys);
       if (key == keys::enter) {
         if (!list_.lines.empty()) return list_.lines[selectedIndex()].figures.truckNumber;
-        session_.console.beep();
+        context_.console.beep();
       } else if (key == std::string{keys::kEscape}) {
         // Spent here: a digit typed next is typed at the prompt, not Escape
         // and a digit (Escape 0 there would leave it).
-        session_.console.escapeTaken();
+        context_.console.escapeTaken();
         return std::nullopt;
       } else if (key == keys::f10) {
         return std::nullopt;
@@ -112,7 +114,7 @@ class TruckListScreen {
       if (static_cast<int>(typed_.size()) < kFindRoom && find(typed_ + key)) {
         typed_ += key;
       } else {
-        session_.console.beep();
+        context_.console.beep();
       }
     }
   }
@@ -136,20 +138,28 @@ class TruckListScreen {
   }
 
   void drawAll() {
-    Console& console = session_.console;
-    session_.readColourScheme();
+    Console& console = context_.console;
+    context_.readColourScheme();
     console.moveCursor(1, 1, 0);
-    session_.useNormalColours();
-    for (std::size_t i = 0; i < kHead.size(); ++i) session_.writeAt(kTitleRow + static_cast<int>(i), 1, kHead[i]);
-    for (int row = kFirstLineRow; row < kFirstLineRow + kTruckListPageSize; ++row) session_.writeAt(row, 1, kFramedBlank);
-    session_.writeAt(kFirstLineRow + kTruckListPageSize, 1, kRule);
-    session_.writeAt(kFleetRow, 1, kFramedBlank);
-    session_.writeAt(kBottomRow, 1, list_.marksKnown ? kBottom : kBottomMarksUnknown);
-    session_.useOptionBarColours();
-    session_.writeAt(kKeyLineRow, 1, kKeyLine);
-    if (list_.lines.empty()) session_.writeAt(kFirstLineRow, kNumberColumn, kNoTrucks);
+    const std::array<std::string_view, kBottomRow> frame = frameLines();
+    drawFrame(context_, {frame, kTitleRow, 1, false});
+    context_.useOptionBarColours();
+    context_.writeAt(kKeyLineRow, 1, kKeyLine);
+    if (list_.lines.empty()) context_.writeAt(kFirstLineRow, kNumberColumn, kNoTrucks);
     drawPage();
     drawFleet();
+  }
+
+  // Rows 1 to 23: the heading, a framed blank row for each line of a page
+  // and for the fleet's sums, the rule between them, and the bottom border,
+  // which says whether the marks could be read.
+  std::array<std::string_view, kBottomRow> frameLines() const {
+    std::array<std::string_view, kBottomRow> lines;
+    lines.fill(kFramedBlank);
+    std::copy(kHead.begin(), kHead.end(), lines.begin() + (kTitleRow - 1));
+    lines[kFirstLineRow + kTruckListPageSize - 1] = kRule;
+    lines[kBottomRow - 1] = list_.marksKnown ? kBottom : kBottomMarksUnknown;
+    return lines;
   }
 
   void drawPage() {
@@ -158,8 +168,8 @@ class TruckListScreen {
       if (line < static_cast<int>(list_.lines.size())) {
         drawLine(line);
       } else if (!list_.lines.empty()) {
-        session_.useNormalColours();
-        session_.blanksAt(kFirstLineRow + i, kInnerColumn, kInnerWidth);
+        context_.useNormalColours();
+        context_.blanksAt(kFirstLineRow + i, kInnerColumn, kInnerWidth);
       }
     }
   }
@@ -168,17 +178,17 @@ class TruckListScreen {
     const TruckListLine& truck = list_.lines[static_cast<std::size_t>(line)];
     const int row = kFirstLineRow + line - position_.top();
     const bool selected = line == position_.selected();
-    auto base = [&] { selected ? session_.useSelectionBarColours() : session_.useNormalColours(); };
-    auto figure = [&] { selected ? session_.useSelectionBarColours() : session_.useAnswerFieldColours(); };
+    auto base = [&] { selected ? context_.useSelectionBarColours() : context_.useNormalColours(); };
+    auto figure = [&] { selected ? context_.useSelectionBarColours() : context_.useAnswerFieldColours(); };
     base();
-    session_.blanksAt(row, kInnerColumn, kInnerWidth);
+    context_.blanksAt(row, kInnerColumn, kInnerWidth);
     figure();
     // The number as stored: bytes of the screen alphabet.
-    session_.console.moveCursor(row, kNumberColumn);
-    session_.console.writeText(truck.figures.truckNumber);
+    context_.console.moveCursor(row, kNumberColumn);
+    context_.console.writeText(truck.figures.truckNumber);
     if (truck.marked) {
       base();
-      session_.writeAt(row, kSignColumn, kMarkedSign);
+      context_.writeAt(row, kSignColumn, kMarkedSign);
     }
     showFigure(row, kRevenueColumn, truck.figures.totalRevenue, figure);
     showFigure(row, kExpensesColumn, truck.figures.totalExpenses, figure);
@@ -189,12 +199,12 @@ class TruckListScreen {
 
   void drawFleet() {
     const FleetTotals& fleet = list_.fleet;
-    auto figure = [&] { session_.useAnswerFieldColours(); };
+    auto figure = [&] { context_.useAnswerFieldColours(); };
     figure();
     const std::string count = std::to_string(fleet.trucks);
-    session_.writeAt(kFleetRow, kNumberColumn, count);
-    session_.useNormalColours();
-    session_.console.writeText(fleet.trucks == 1 ? " truck" : " trucks");
+    context_.writeAt(kFleetRow, kNumberColumn, count);
+    context_.useNormalColours();
+    context_.console.writeText(fleet.trucks == 1 ? " truck" : " trucks");
     showFigure(kFleetRow, kRevenueColumn, fleet.totalRevenue, figure);
     showFigure(kFleetRow, kExpensesColumn, fleet.totalExpenses, figure);
     showFigure(kFleetRow, kNetColumn, fleet.netPreTaxEarnings, figure);
@@ -209,28 +219,28 @@ class TruckListScreen {
     std::string text = fitToRoom(value.value(), place.room);
     text.erase(text.find_last_not_of(' ') + 1);
     colours();
-    session_.console.moveCursor(row, place.column + place.room - static_cast<int>(text.size()));
-    session_.console.writeText(text);
+    context_.console.moveCursor(row, place.column + place.room - static_cast<int>(text.size()));
+    context_.console.writeText(text);
   }
 
   void drawFind() {
     if (typed_ == shownTyped_) return;
     shownTyped_ = typed_;
-    session_.useNormalColours();
+    context_.useNormalColours();
     if (typed_.empty()) {
-      session_.writeAt(kBottomRow, 1, list_.marksKnown ? kBottom : kBottomMarksUnknown);
+      context_.writeAt(kBottomRow, 1, list_.marksKnown ? kBottom : kBottomMarksUnknown);
       return;
     }
-    session_.writeAt(kBottomRow, kFindColumn, kFindLabel);
-    session_.useAnswerFieldColours();
+    context_.writeAt(kBottomRow, kFindColumn, kFindLabel);
+    context_.useAnswerFieldColours();
     std::string shown = typed_;
     shown.resize(kFindRoom, ' ');
-    session_.console.writeText(shown);
-    session_.useNormalColours();
-    session_.console.writeUtf8(kFindEnd);
+    context_.console.writeText(shown);
+    context_.useNormalColours();
+    context_.console.writeUtf8(kFindEnd);
   }
 
-  Session& session_;
+  ScreenContext& context_;
   TruckList list_;
   ListPosition position_;
   std::string typed_;
@@ -239,12 +249,12 @@ class TruckListScreen {
 
 }  // namespace
 
-std::optional<std::string> chooseTruckFromList(Session& session, const DeletionMarks& marks) {
+std::optional<std::string> chooseTruckFromList(ScreenContext& context, const DeletionMarks& marks) {
   return inModule(kModule, [&] {
-    const Screen saved = session.console.screen();
-    TruckListScreen list(session, marks);
+    const Screen saved = context.console.screen();
+    TruckListScreen list(context, marks);
     std::optional<std::string> chosen = list.run();
-    session.console.screen().restore(saved);
+    context.console.screen().restore(saved);
     return chosen;
   });
 }

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "tui/truck_list/truck_list_lines.h"
-#include "tui/session.h"
+#include "fleet/truck_list.h"
+#include "tui/screen_context.h"
 
 namespace lodewise {
 
@@ -19,6 +19,6 @@ inline constexpr int kTruckListPageSize = 15;
 // number of the selected truck as stored, or Escape or F10, which give
 // nothing. Either way the screen is then exactly as it was when the list
 // opened.
-std::optional<std::string> chooseTruckFromList(Session& session, const DeletionMarks& marks);
+std::optional<std::string> chooseTruckFromList(ScreenContext& context, const DeletionMarks& marks);
 
 }  // namespace lodewise

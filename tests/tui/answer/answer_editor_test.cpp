@@ -13,7 +13,7 @@
 #include "core/error.h"
 #include "tui/console/keys.h"
 #include "store/posix_file_system.h"
-#include "tui/session.h"
+#include "tui/screen_context.h"
 #include "harness/fake_printer.h"
 #include "harness/scripted_terminal.h"
 #include "harness/temp_folder.h"
@@ -31,14 +31,14 @@ class AnswerEditorTest : public ::testing::Test {
  protected:
   AnswerEditorTest() {
     console.setTextMode();
-    session.readColourScheme();
+    context.readColourScheme();
   }
 
   // Types the script and edits one answer with it; every key must be used.
   std::string edit(std::string_view script) {
     terminal.type(script);
     std::string answer;
-    editAnswer(session, answer, lastKey);
+    editAnswer(context, answer, lastKey);
     EXPECT_TRUE(terminal.scriptDone()) << script << ": editing ended before the last key";
     return answer;
   }
@@ -55,7 +55,7 @@ class AnswerEditorTest : public ::testing::Test {
   TempFolder folder;
   PosixFileSystem files{folder.path()};
   FakePrinter printer;
-  Session session{console, files, printer};
+  ScreenContext context{console, files, printer};
   std::string lastKey;
 };
 
@@ -104,7 +104,7 @@ TEST_F(AnswerEditorTest, KeyTable) {
     const int beepsBefore = terminal.beeps;
     terminal.type(c.keys);
     std::string answer;
-    EXPECT_THROW(editAnswer(session, answer, lastKey), ScriptExhausted);
+    EXPECT_THROW(editAnswer(context, answer, lastKey), ScriptExhausted);
     EXPECT_EQ(text(2, 69, 10), c.field);
     EXPECT_EQ(console.screen().rawCursorRow(), 2);
     EXPECT_EQ(console.screen().rawCursorColumn(), c.column);
@@ -117,14 +117,14 @@ TEST_F(AnswerEditorTest, KeyTable) {
 }
 
 TEST_F(AnswerEditorTest, StartsEmptyOnACleanFieldWithAnUnderlineCursor) {
-  session.useNormalColours();
-  session.writeAt(2, 69, "OLD ANSWER");
+  context.useNormalColours();
+  context.writeAt(2, 69, "OLD ANSWER");
   terminal.type("7");
   std::string answer = "left over";
-  EXPECT_THROW(editAnswer(session, answer, lastKey), ScriptExhausted);
+  EXPECT_THROW(editAnswer(context, answer, lastKey), ScriptExhausted);
   // The field was cleared, then 7 typed into its first cell.
   EXPECT_EQ(text(2, 69, 10), "7         ");
-  const ColourScheme& scheme = session.scheme;
+  const ColourScheme& scheme = context.scheme;
   for (int c = 69; c <= 78; ++c)
     EXPECT_EQ(coloursAt(2, c), std::make_pair(int{scheme.answerFieldForeground}, int{scheme.answerFieldBackground}));
   EXPECT_EQ(console.screen().rawCursorColumn(), 70);
@@ -134,16 +134,16 @@ TEST_F(AnswerEditorTest, StartsEmptyOnACleanFieldWithAnUnderlineCursor) {
 }
 
 TEST_F(AnswerEditorTest, ACallersMessageOnRowFourStaysUntilTheFirstKey) {
-  session.useOptionBarColours();
-  session.writeAt(4, 1, "╟" + std::string(44, 'x') + "┬");
-  session.writeAt(4, 7, "┤Truck found enter another number├");
+  context.useOptionBarColours();
+  context.writeAt(4, 1, "╟" + std::string(44, 'x') + "┬");
+  context.writeAt(4, 7, "┤Truck found enter another number├");
   // The editor is waiting for the first key: the message is still there.
   EXPECT_THROW(edit(""), ScriptExhausted);
   EXPECT_EQ(text(4, 7, 34), "┤Truck found enter another number├");
 
   EXPECT_EQ(edit("<Enter>"), "");
   EXPECT_EQ(text(4, 1, 46), "╟" + kRule + "┬");
-  const ColourScheme& scheme = session.scheme;
+  const ColourScheme& scheme = context.scheme;
   for (int c = 2; c <= 45; ++c)
     EXPECT_EQ(coloursAt(4, c), std::make_pair(int{scheme.foreground}, int{scheme.background})) << c;
   EXPECT_EQ(lastKey, keys::enter);
@@ -160,21 +160,21 @@ TEST_F(AnswerEditorTest, PromptKeysActWhileTheAnswerIsTyped) {
   std::optional<std::string> given;
   PromptKeys promptKeys;
   promptKeys.keys.push_back({f2, [&] {
-                               session.console.setColours(0, 7);
-                               session.writeAt(10, 5, "drawn elsewhere");
+                               context.console.setColours(0, 7);
+                               context.writeAt(10, 5, "drawn elsewhere");
                                return given;
                              }});
   promptKeys.otherExtendedKey = [&] {
     ++otherKeys;
-    session.console.setColours(1, 2);
-    session.writeAt(12, 1, "hint");
+    context.console.setColours(1, 2);
+    context.writeAt(12, 1, "hint");
   };
-  const ColourScheme& scheme = session.scheme;
+  const ColourScheme& scheme = context.scheme;
   const std::pair<int, int> answerField{scheme.answerFieldForeground, scheme.answerFieldBackground};
 
   terminal.type("AB<F2>C<F3><Up>D<Left><Right><Delete><F1>");
   std::string answer;
-  editAnswer(session, answer, lastKey, {}, promptKeys);
+  editAnswer(context, answer, lastKey, {}, promptKeys);
   EXPECT_EQ(answer, "ABCD" + std::string(1, keys::kEndMark));
   EXPECT_EQ(text(2, 69, 10), "ABCD      ");
   EXPECT_EQ(coloursAt(2, 71), answerField) << "typed on in the field's colours after the action";
@@ -183,7 +183,7 @@ TEST_F(AnswerEditorTest, PromptKeysActWhileTheAnswerIsTyped) {
 
   given = "T100";
   terminal.type("XYZWVUTSRQ<F2>");
-  editAnswer(session, answer, lastKey, {}, promptKeys);
+  editAnswer(context, answer, lastKey, {}, promptKeys);
   EXPECT_EQ(answer, "T100");
   EXPECT_EQ(lastKey, keys::enter);
   EXPECT_EQ(text(2, 69, 10), "T100      ");
@@ -193,10 +193,10 @@ TEST_F(AnswerEditorTest, PromptKeysActWhileTheAnswerIsTyped) {
 }
 
 TEST_F(AnswerEditorTest, AnErrorInTheEditorIsNamedAfterIt) {
-  session.colourFile.close();
+  context.colourFile.close();
   terminal.type("<Enter>");
   try {
-    editAnswer(session);
+    editAnswer(context);
     ADD_FAILURE() << "no error";
   } catch (const ProgramError& error) {
     EXPECT_EQ(error.number(), err::badFileNameOrNumber);

@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <string>
 
-#include "tui/program/purge.h"
+#include "store/purge.h"
 #include "report/printer_device.h"
 #include "tui/console/console.h"
 #include "core/error.h"
 #include "store/posix_file_system.h"
-#include "tui/session.h"
+#include "tui/screen_context.h"
 
 namespace {
 
@@ -48,9 +48,9 @@ int main(int argc, char** argv) {
   PosixFileSystem files(argv[1]);
   NoPrinter printer;
   try {
-    Session session(console, files, printer);
-    session.recordCount = session.truckFile.countTruckRecords();
-    const PurgeResult result = purgeMarkedRecords(session);
+    ScreenContext context(console, files, printer);
+    context.fleet.load();
+    const PurgeResult result = context.fleet.purge();
     return result.unconfirmedError == 0 ? 0 : 3;
   } catch (const ProgramError& error) {
     std::fprintf(stderr, "%s\n", fatalErrorLine(error, error.module()).c_str());

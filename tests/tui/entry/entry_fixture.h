@@ -16,7 +16,7 @@
 
 #include "harness/screen_expectations.h"
 #include "harness/worked_example.h"
-#include "core/figure_table.h"
+#include "tui/form/form_figures.h"
 #include "tui/console/console.h"
 #include "core/cp437.h"
 #include "store/colour_scheme.h"
@@ -75,7 +75,7 @@ class ScreenChecks {
   bool showsPrompt(std::string_view prompt) const {
     return program_.textAt(2, 7, static_cast<int>(prompt.size())) == prompt;
   }
-  bool showsFigurePrompt(std::size_t prompt) const { return showsPrompt(kFigureTable[prompt].prompt); }
+  bool showsFigurePrompt(std::size_t prompt) const { return showsPrompt(kFormFigures[prompt].prompt); }
   bool showsChoiceLine() const {
     return program_.textAt(2, 7, 72) == std::string(21, ' ') + std::string{kChoiceLine} + std::string(25, ' ');
   }

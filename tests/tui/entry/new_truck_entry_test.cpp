@@ -17,7 +17,7 @@ const std::string kTruckFound = "┤Truck found enter another number├";
 const std::string kMilesMessage = "Loaded and empty miles do not equal miles per week (press any key)";
 
 std::size_t promptOf(TruckFigure field) {
-  return static_cast<std::size_t>(&figureFor(field) - kFigureTable.data());
+  return static_cast<std::size_t>(&formFigureFor(field) - kFormFigures.data());
 }
 const std::size_t kLoadedMiles = promptOf(&TruckRecord::loadedMilesPerWeek);
 const std::size_t kEmptyMiles = promptOf(&TruckRecord::emptyMilesPerWeek);
@@ -43,7 +43,7 @@ TEST_F(EntryTest, TheWorkedExampleEndsWithEveryTotalAtItsPlaceAndIsSavedBitForBi
       EXPECT_EQ(program.coloursAt(total.row, c), answerColours()) << total.row << "," << c;
   }
   const TruckRecord expected = workedRecord("T100");
-  for (const FigureEntry& figure : kFigureTable) {
+  for (const FormFigure& figure : kFormFigures) {
     const std::string shown = formatDisplayNumber(expected.*figure.field);
     EXPECT_EQ(program.textAt(figure.row, figure.column, static_cast<int>(shown.size())), shown) << figure.prompt;
   }
@@ -210,7 +210,7 @@ TEST_F(EntryTest, F8SavesAndStartsAnEmptyFormForTheNextTruck) {
   EXPECT_EQ(file().size(), 118u);
   EXPECT_TRUE(screen.showsPrompt(kNumberPrompt));
   EXPECT_EQ(program.textAt(3, 2, 78), std::string(78, ' '));
-  for (const FigureEntry& figure : kFigureTable)
+  for (const FormFigure& figure : kFormFigures)
     EXPECT_EQ(program.textAt(figure.row, figure.column, figure.room), std::string(figure.room, ' '))
         << figure.prompt;
   EXPECT_EQ(program.textAt(10, 69, 11), std::string(11, ' '));
@@ -243,7 +243,7 @@ TEST_F(EntryTest, F9AtAFigurePromptAsksAndYLeavesWithNothingWritten) {
   constexpr std::string_view kQuestion = "Leave without saving this truck (y/n)";
   const std::size_t prompts[] = {0, 4, kLoadedMiles, kWorkedAnswers.size() - 1};
   for (const std::size_t prompt : prompts) {
-    SCOPED_TRACE(kFigureTable[prompt].prompt);
+    SCOPED_TRACE(kFormFigures[prompt].prompt);
     startTruck("T1");
     program.press(answersBefore(prompt) + "12<F9>");
     EXPECT_EQ(program.textAt(2, 7, 72), std::string{kQuestion} + std::string(72 - kQuestion.size(), ' '))
@@ -256,9 +256,9 @@ TEST_F(EntryTest, F9AtAFigurePromptAsksAndYLeavesWithNothingWritten) {
       program.press(other);
       EXPECT_TRUE(screen.showsFigurePrompt(prompt));
       EXPECT_EQ(program.textAt(2, 69, 10), std::string(10, ' '));
-      EXPECT_EQ(program.textAt(2, 7 + static_cast<int>(kFigureTable[prompt].prompt.size()),
-                               62 - static_cast<int>(kFigureTable[prompt].prompt.size())),
-                std::string(62 - kFigureTable[prompt].prompt.size(), ' '))
+      EXPECT_EQ(program.textAt(2, 7 + static_cast<int>(kFormFigures[prompt].prompt.size()),
+                               62 - static_cast<int>(kFormFigures[prompt].prompt.size())),
+                std::string(62 - kFormFigures[prompt].prompt.size(), ' '))
           << "nothing of the question is left";
       program.press("<F9>");
     }

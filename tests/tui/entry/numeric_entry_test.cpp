@@ -41,7 +41,7 @@ TEST(CleanNumberText, KeepsDigitsAndPointsAndTakesASmallLForOne) {
 }
 
 std::size_t promptOf(TruckFigure field) {
-  return static_cast<std::size_t>(&figureFor(field) - kFigureTable.data());
+  return static_cast<std::size_t>(&formFigureFor(field) - kFormFigures.data());
 }
 
 // One answer typed at one prompt of new-truck entry, after the worked
@@ -77,7 +77,7 @@ TEST(FigureRanges, RefusedValuesBeepAndAskAgainAcceptedOnesAreShown) {
   };
   for (const auto& c : cases) {
     const std::size_t prompt = promptOf(c.field);
-    const FigureEntry& figure = kFigureTable[prompt];
+    const FormFigure& figure = kFormFigures[prompt];
     SCOPED_TRACE(std::string{figure.prompt} + " " + c.typed);
     TempFolder folder;
     FakePrinter printer;
@@ -92,7 +92,7 @@ TEST(FigureRanges, RefusedValuesBeepAndAskAgainAcceptedOnesAreShown) {
       EXPECT_EQ(program.terminal().beeps, beeps);
       EXPECT_EQ(place, std::string{c.shown} + std::string(figure.room - std::string{c.shown}.size(), ' '));
       EXPECT_EQ(program.coloursAt(figure.row, figure.column + 1), answerColours());
-      if (prompt + 1 < kFigureTable.size()) {
+      if (prompt + 1 < kFormFigures.size()) {
         EXPECT_TRUE(screen.showsFigurePrompt(prompt + 1));
       } else {
         EXPECT_TRUE(screen.showsChoiceLine());
@@ -121,8 +121,8 @@ TEST_F(EntryTest, ARefusedLoadedMilesValueStaysUntilTheAcceptedOneReplacesIt) {
 
 TEST_F(EntryTest, EachPromptBlanksTheOneBeforeIt) {
   startTruck("T1");
-  for (std::size_t prompt = 0; prompt < kFigureTable.size(); ++prompt) {
-    const FigureEntry& figure = kFigureTable[prompt];
+  for (std::size_t prompt = 0; prompt < kFormFigures.size(); ++prompt) {
+    const FormFigure& figure = kFormFigures[prompt];
     ASSERT_TRUE(screen.showsFigurePrompt(prompt)) << prompt;
     // From the end of the prompt up to the answer field nothing is left of
     // an earlier, longer prompt.

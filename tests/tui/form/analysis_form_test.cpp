@@ -16,7 +16,7 @@
 #include "tui/console/console.h"
 #include "core/cp437.h"
 #include "store/posix_file_system.h"
-#include "tui/session.h"
+#include "tui/screen_context.h"
 #include "harness/fake_printer.h"
 #include "harness/scripted_terminal.h"
 #include "harness/temp_folder.h"
@@ -52,11 +52,11 @@ const char* const kForm[] = {
 
 using Colours = std::pair<int, int>;
 
-// A session over the in-memory screen and a fresh folder; the keys of
+// A context over the in-memory screen and a fresh folder; the keys of
 // showDataFileFull come from the script.
 class FormTest : public ::testing::Test {
  protected:
-  FormTest() { session.readColourScheme(); }
+  FormTest() { context.readColourScheme(); }
 
   std::string text(int row, int column, int length) const {
     return cp437::toUtf8(console.screen().text(row, column, length));
@@ -66,11 +66,11 @@ class FormTest : public ::testing::Test {
     const auto attribute = console.screen().cell(row, column).attribute;
     return {foregroundOf(attribute), backgroundOf(attribute)};
   }
-  Colours normal() const { return {session.scheme.foreground, session.scheme.background}; }
-  Colours answer() const { return {session.scheme.answerFieldForeground, session.scheme.answerFieldBackground}; }
-  Colours optionBar() const { return {session.scheme.optionBarForeground, session.scheme.optionBarBackground}; }
+  Colours normal() const { return {context.scheme.foreground, context.scheme.background}; }
+  Colours answer() const { return {context.scheme.answerFieldForeground, context.scheme.answerFieldBackground}; }
+  Colours optionBar() const { return {context.scheme.optionBarForeground, context.scheme.optionBarBackground}; }
   Colours highlight() const {
-    return {session.scheme.letterHighlightForeground, session.scheme.letterHighlightBackground};
+    return {context.scheme.letterHighlightForeground, context.scheme.letterHighlightBackground};
   }
 
   ScriptedTerminal terminal;
@@ -78,14 +78,14 @@ class FormTest : public ::testing::Test {
   TempFolder folder;
   PosixFileSystem files{folder.path()};
   FakePrinter printer;
-  Session session{console, files, printer};
+  ScreenContext context{console, files, printer};
 };
 
 TEST_F(FormTest, DrawsRowsOneToTwentyThreeAndLeavesTheRestClear) {
   console.setTextMode();
   console.setColours(2, 3);
   console.writeText("left over from the menu");
-  drawAnalysisForm(session);
+  drawAnalysisForm(context);
   for (int r = 1; r <= 23; ++r) EXPECT_EQ(row(r), kForm[r - 1]) << "row " << r;
   for (int r = 1; r <= 22; ++r)
     for (int c = 1; c <= 80; ++c) ASSERT_EQ(coloursAt(r, c), normal()) << "row " << r << " column " << c;
@@ -106,9 +106,9 @@ TEST_F(FormTest, DrawsInTheColoursOfConfigDatAndRefreshesTheCallersScheme) {
   // White on red frame, yellow on green key line.
   const std::string config{"\x04\x00\x0f\x00\x00\x00\x03\x00\x0e\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00", 20};
   folder.writeFile("config.dat", config);
-  drawAnalysisForm(session);
-  EXPECT_EQ(session.scheme.background, 4);
-  EXPECT_EQ(session.scheme.optionBarForeground, 14);
+  drawAnalysisForm(context);
+  EXPECT_EQ(context.scheme.background, 4);
+  EXPECT_EQ(context.scheme.optionBarForeground, 14);
   EXPECT_EQ(coloursAt(1, 1), Colours(15, 4));
   EXPECT_EQ(coloursAt(23, 80), Colours(14, 2));
 }
@@ -117,8 +117,8 @@ TEST_F(FormTest, DrawsInTheColoursOfConfigDatAndRefreshesTheCallersScheme) {
 // follows the colon of its label, its room is blank, and the column after
 // the room holds a frame character or the next label.
 TEST_F(FormTest, EveryFigurePlaceFollowsItsLabelAndItsRoomEndsAtTheNextMark) {
-  drawAnalysisForm(session);
-  for (const FigureEntry& figure : kFigureTable) {
+  drawAnalysisForm(context);
+  for (const FormFigure& figure : kFormFigures) {
     SCOPED_TRACE(std::string{figure.prompt});
     EXPECT_EQ(text(figure.row, figure.column - 1, 1), ":");
     EXPECT_EQ(text(figure.row, figure.column, figure.room), std::string(static_cast<std::size_t>(figure.room), ' '));
@@ -143,7 +143,7 @@ TEST_F(FormTest, ChangeCodesFindTheirFigureInAnyCaseAndOnlyWhole) {
       {" M", nullptr},                         {"x", nullptr},
   };
   for (const auto& c : cases) {
-    const FigureEntry* figure = figureByChangeCode(c.code);
+    const FormFigure* figure = figureByChangeCode(c.code);
     if (c.field == nullptr) {
       EXPECT_EQ(figure, nullptr) << "'" << c.code << "'";
     } else {
@@ -151,13 +151,21 @@ TEST_F(FormTest, ChangeCodesFindTheirFigureInAnyCaseAndOnlyWhole) {
       EXPECT_TRUE(figure->field == c.field) << "'" << c.code << "' found " << figure->prompt;
     }
   }
-  for (const FigureEntry& figure : kFigureTable) EXPECT_EQ(&figureFor(figure.field), &figure);
+  for (const FormFigure& figure : kFormFigures) EXPECT_EQ(&formFigureFor(figure.field), &figure);
+}
+
+// The form's rows stand beside the ranges of the figures' table, row for
+// row: entry asks the prompt of one and tests the range of the other.
+TEST(FormFigures, StandRowForRowBesideTheFiguresRanges) {
+  ASSERT_EQ(kFormFigures.size(), kFigureTable.size());
+  for (std::size_t i = 0; i < kFormFigures.size(); ++i)
+    EXPECT_TRUE(kFormFigures[i].field == kFigureTable[i].field) << kFormFigures[i].prompt;
 }
 
 TEST_F(FormTest, HighlightsExactlyTheChangeCodeLetters) {
-  drawAnalysisForm(session);
-  highlightChangeCodes(session);
-  for (const FigureEntry& figure : kFigureTable) {
+  drawAnalysisForm(context);
+  highlightChangeCodes(context);
+  for (const FormFigure& figure : kFormFigures) {
     const int length = static_cast<int>(figure.changeCode.size());
     for (int c = 0; c < length; ++c)
       EXPECT_EQ(coloursAt(figure.codeRow, figure.codeColumn + c), highlight()) << figure.changeCode;
@@ -192,14 +200,14 @@ TEST(FitToRoom, ShowsWholeWhereItFitsAndAnOverflowMarkOtherwise) {
 }
 
 TEST_F(FormTest, AShorterFigureOverALongerOneLeavesNoTraceWithinTheRoom) {
-  drawAnalysisForm(session);
+  drawAnalysisForm(context);
   TruckRecord record;
-  const FigureEntry& miles = figureFor(&TruckRecord::milesPerWeek);
+  const FormFigure& miles = formFigureFor(&TruckRecord::milesPerWeek);
   record.milesPerWeek = 1000;
-  showFieldValue(session, record, miles);
+  showFieldValue(context, record, miles);
   EXPECT_EQ(text(5, 18, 6), " 1000 ");
   record.milesPerWeek = 5;
-  showFieldValue(session, record, miles);
+  showFieldValue(context, record, miles);
   EXPECT_EQ(text(5, 18, miles.room), " 5 " + std::string(26, ' '));
   EXPECT_EQ(coloursAt(5, 19), answer());
   EXPECT_EQ(coloursAt(5, 21), normal()) << "the rest of the room is form again";
@@ -209,22 +217,22 @@ TEST_F(FormTest, AShorterFigureOverALongerOneLeavesNoTraceWithinTheRoom) {
 }
 
 TEST_F(FormTest, AFigureTooLongForItsRoomNeverTouchesTheFrameOrALabel) {
-  drawAnalysisForm(session);
+  drawAnalysisForm(context);
   TruckRecord record;
   record.coDriverPayPerWeek = 12345678;  // 14 columns of display text, room 10
   record.tractorPaymentPerMonth = -1.2345678e9f;
-  showTruckValues(session, record);
+  showTruckValues(context, record);
   EXPECT_EQ(text(13, 21, 10), "**********");
   EXPECT_EQ(text(13, 31, 12), "│Loaded pay:");
   EXPECT_EQ(text(5, 70, 11), "**********║");
-  for (const FigureEntry& figure : kFigureTable) {
+  for (const FormFigure& figure : kFormFigures) {
     if (figure.field == &TruckRecord::coDriverPayPerWeek || figure.field == &TruckRecord::tractorPaymentPerMonth)
       continue;
     EXPECT_EQ(text(figure.row, figure.column, 3), " 0 ") << figure.prompt;
   }
   // Nothing outside the rooms of the figures changed.
   std::array<std::array<bool, 81>, 26> inRoom{};
-  for (const FigureEntry& figure : kFigureTable)
+  for (const FormFigure& figure : kFormFigures)
     for (int c = figure.column; c < figure.column + figure.room; ++c)
       inRoom[static_cast<std::size_t>(figure.row)][static_cast<std::size_t>(c)] = true;
   for (int r = 1; r <= 23; ++r) {
@@ -238,7 +246,7 @@ TEST_F(FormTest, AFigureTooLongForItsRoomNeverTouchesTheFrameOrALabel) {
 }
 
 TEST_F(FormTest, PrintsTheTotalsAtTheirSevenPlaces) {
-  drawAnalysisForm(session);
+  drawAnalysisForm(context);
   AnalysisTotals totals;
   totals.totalFixedExpenses = 1;
   totals.totalVariableExpenses = 2;
@@ -247,7 +255,7 @@ TEST_F(FormTest, PrintsTheTotalsAtTheirSevenPlaces) {
   totals.averageCostPerMonth = 5;
   totals.netPreTaxEarnings = -6;
   totals.totalExpenses = 7;  // shown nowhere
-  showAnalysisTotals(session, totals);
+  showAnalysisTotals(context, totals);
   const struct {
     int row, column;
     const char* shown;
@@ -267,7 +275,7 @@ TEST_F(FormTest, PrintsTheTotalsAtTheirSevenPlaces) {
   TruckRecord noFuelMileage = workedExampleTruck("T1");
   noFuelMileage.fuelMileage = 0;
   PartialAnalysis partial = computePartialAnalysis(noFuelMileage);
-  showAnalysisTotals(session, partial);
+  showAnalysisTotals(context, partial);
   const struct {
     int row, column;
     const char* shown;
@@ -282,17 +290,17 @@ TEST_F(FormTest, PrintsTheTotalsAtTheirSevenPlaces) {
         << place.row << "," << place.column;
   }
   partial.missing.set();
-  showAnalysisTotals(session, partial);
+  showAnalysisTotals(context, partial);
   for (int r = 1; r <= 23; ++r) EXPECT_EQ(row(r), kForm[r - 1]) << "row " << r;
   for (const auto& place : places) EXPECT_EQ(coloursAt(place.row, place.column + 1), normal());
 }
 
 TEST_F(FormTest, ShowsTheTruckNumberAfterItsLabel) {
-  drawAnalysisForm(session);
-  showTruckNumber(session, "AB-1234567");
-  showTruckNumber(session, "C9");
+  drawAnalysisForm(context);
+  showTruckNumber(context, "AB-1234567");
+  showTruckNumber(context, "C9");
   EXPECT_EQ(text(3, 2, 50), "     Truck Number:C9" + std::string(30, ' ')) << "nothing of the longer number";
-  showTruckNumber(session, "AB-1234567");
+  showTruckNumber(context, "AB-1234567");
   EXPECT_EQ(text(3, 2, 50), "     Truck Number:AB-1234567" + std::string(22, ' '));
   EXPECT_EQ(coloursAt(3, 7), normal());
   EXPECT_EQ(coloursAt(3, 20), answer());
@@ -302,10 +310,10 @@ TEST_F(FormTest, ShowsTheTruckNumberAfterItsLabel) {
 
 TEST_F(FormTest, TheFullNoticeWaitsForAnyKeyAndSaysExitadd) {
   for (const char* key : {"x", "<F10>", "<Enter>"}) {
-    drawAnalysisForm(session);
+    drawAnalysisForm(context);
     console.setColours(7, 0);
     terminal.type(key);
-    EXPECT_EQ(showDataFileFull(session), "exitadd") << key;
+    EXPECT_EQ(showDataFileFull(context), "exitadd") << key;
     EXPECT_TRUE(terminal.scriptDone()) << key << " was taken as one key";
     EXPECT_EQ(text(12, 19, 42), "DATA FILE FULL (press any key to continue)");
     EXPECT_EQ(text(12, 1, 18), std::string(18, ' '));

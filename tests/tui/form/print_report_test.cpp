@@ -12,7 +12,7 @@
 #include "tui/console/keys.h"
 #include "core/number_text.h"
 #include "store/posix_file_system.h"
-#include "tui/session.h"
+#include "tui/screen_context.h"
 #include "harness/fake_printer.h"
 #include "harness/faulty_file_system.h"
 #include "harness/scripted_terminal.h"
@@ -64,7 +64,7 @@ class PrintReportTest : public ::testing::Test {
     scheme.background = 1;
     scheme.optionBarForeground = 14;
     scheme.optionBarBackground = 4;
-    session.colourFile.writeColourScheme(scheme);
+    context.colourFile.writeColourScheme(scheme);
     // Something on the prompt line that the message must clear.
     console.moveCursor(2, 1);
     console.writeText(std::string(80, '#'));
@@ -100,7 +100,7 @@ class PrintReportTest : public ::testing::Test {
   }
 
   // Prints with no key left: the run stops at the first wait for a key.
-  void printUntilAKeyIsWanted() { EXPECT_THROW(printAnalysisReport(session, truck), ScriptExhausted); }
+  void printUntilAKeyIsWanted() { EXPECT_THROW(printAnalysisReport(context, truck), ScriptExhausted); }
 
   TempFolder folder;
   ScriptedTerminal terminal;
@@ -108,12 +108,12 @@ class PrintReportTest : public ::testing::Test {
   PosixFileSystem posix{folder.path()};
   FaultyFileSystem files{posix};
   FakePrinter printer;
-  Session session{console, files, printer};
+  ScreenContext context{console, files, printer};
   TruckRecord truck = knownTruck();
 };
 
 TEST_F(PrintReportTest, PrintsTheWholeReportOfTheTruck) {
-  printAnalysisReport(session, truck);
+  printAnalysisReport(context, truck);
 
   ASSERT_EQ(printer.reports().size(), 1u);
   EXPECT_TRUE(printer.reports()[0].finished);
@@ -141,7 +141,7 @@ TEST_F(PrintReportTest, PrinterConditionShowsItsMessageOnThePromptLine) {
   for (const Condition& c : kConditions) {
     SCOPED_TRACE(c.error);
     FakePrinter fresh;
-    Session s{console, files, fresh};
+    ScreenContext s{console, files, fresh};
     fresh.failWhenSending(cp437::fromUtf8("Price per gallon:"), c.error);
     EXPECT_THROW(printAnalysisReport(s, truck), ScriptExhausted);
     expectPromptLine(c.message);
@@ -181,7 +181,7 @@ TEST_F(PrintReportTest, PrinterConditionPrintsTheLineAgainFromItsFirstItem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failingItem);
     FakePrinter fresh;
-    Session s{console, files, fresh};
+    ScreenContext s{console, files, fresh};
     fresh.failWhenSending(cp437::fromUtf8(c.failingItem), c.error);
     terminal.type("x");
     printAnalysisReport(s, truck);
@@ -199,7 +199,7 @@ TEST_F(PrintReportTest, PrinterConditionPrintsTheLineAgainFromItsFirstItem) {
 TEST_F(PrintReportTest, EachKeyGivesOneMoreAttemptWhileTheConditionLasts) {
   printer.failWhenSending(cp437::fromUtf8("Price per gallon:"), err::deviceFault, 3);
   terminal.type("abc");
-  printAnalysisReport(session, truck);
+  printAnalysisReport(context, truck);
 
   EXPECT_EQ(printer.raised, (std::vector<int>{25, 25, 25}));
   EXPECT_EQ(terminal.keysLeft(), 0u);
@@ -214,7 +214,7 @@ TEST_F(PrintReportTest, ConditionWhenTheReportBeginsOrIsHandedOver) {
   {
     SCOPED_TRACE("at the beginning");
     FakePrinter fresh;
-    Session s{console, files, fresh};
+    ScreenContext s{console, files, fresh};
     fresh.failAtBegin(err::deviceFault, 2);
     terminal.type("xy");
     printAnalysisReport(s, truck);
@@ -225,7 +225,7 @@ TEST_F(PrintReportTest, ConditionWhenTheReportBeginsOrIsHandedOver) {
   {
     SCOPED_TRACE("at the hand-over");
     FakePrinter fresh;
-    Session s{console, files, fresh};
+    ScreenContext s{console, files, fresh};
     fresh.failAtEnd(err::deviceTimeout);
     terminal.type("x");
     printAnalysisReport(s, truck);
@@ -242,7 +242,7 @@ TEST_F(PrintReportTest, ExtendedKeyAtAMessageAnswersTheNextMessageToo) {
   // F7's scan code stays pending and satisfies the second wait at once.
   printer.failWhenSending(cp437::fromUtf8("Price per gallon:"), err::deviceTimeout, 2);
   terminal.pushKey(keys::f7);
-  printAnalysisReport(session, truck);
+  printAnalysisReport(context, truck);
   EXPECT_EQ(printer.raised.size(), 2u);
   EXPECT_TRUE(printer.reports().at(0).finished);
   EXPECT_EQ(terminal.keysLeft(), 0u);
@@ -259,7 +259,7 @@ TEST_F(PrintReportTest, EveryRetryShowsThePrintingMessageAndDropsTheKeysTypedMea
     terminal.typeAhead("a<Esc><F7>");
   };
   terminal.type("xyz");  // one key at each of the three messages
-  printAnalysisReport(session, truck);
+  printAnalysisReport(context, truck);
 
   EXPECT_EQ(printer.raised, (std::vector<int>{24, 24, 24}));
   EXPECT_EQ(seenDuringAttempts, std::vector<std::string>(3, promptRowWith(kPrinting)));
@@ -287,7 +287,7 @@ TEST_F(PrintReportTest, KeysTypedBeforeAFailedBeginningOrHandOverAreDroppedToo) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakePrinter fresh;
-    Session s{console, files, fresh};
+    ScreenContext s{console, files, fresh};
     c.arrange(fresh);
     fresh.whileFailing = [&](int) { terminal.typeAhead("<Enter>"); };
     EXPECT_THROW(printAnalysisReport(s, truck), ScriptExhausted) << "a typed-ahead key answered the message";
@@ -300,13 +300,13 @@ TEST_F(PrintReportTest, AnExtendedKeyAtAMessageDoesNotAnswerALaterReport) {
   // The retry that F7 asks for succeeds and leaves F7's scan code unread.
   printer.failAtBegin(err::deviceFault);
   terminal.pushKey(keys::f7);
-  printAnalysisReport(session, truck);
+  printAnalysisReport(context, truck);
   ASSERT_EQ(printer.reports().size(), 1u);
   EXPECT_TRUE(printer.reports()[0].finished);
 
   // The next report's first message waits for a key of its own.
   FakePrinter later;
-  Session s{console, files, later};
+  ScreenContext s{console, files, later};
   later.failAtBegin(err::deviceFault);
   EXPECT_THROW(printAnalysisReport(s, truck), ScriptExhausted);
   EXPECT_EQ(later.beginCalls, 1);
@@ -316,7 +316,7 @@ TEST_F(PrintReportTest, AnExtendedKeyAtAMessageDoesNotAnswerALaterReport) {
 TEST_F(PrintReportTest, EscapeAtAPrinterMessageGivesTheReportUp) {
   printer.failWhenSending(cp437::fromUtf8("Total revenue:"), err::outOfPaper, 5);
   terminal.type("x<Esc>z");
-  printAnalysisReport(session, truck);
+  printAnalysisReport(context, truck);
 
   EXPECT_EQ(printer.raised.size(), 2u);
   ASSERT_EQ(printer.reports().size(), 1u);
@@ -353,7 +353,7 @@ TEST_F(PrintReportTest, OtherErrorsAreNamedAndEndOnlyTheReport) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakePrinter fresh;
-    Session s{console, files, fresh};
+    ScreenContext s{console, files, fresh};
     TruckRecord record = knownTruck();
     c.arrange(fresh, record);
     record.annualFuelCost = 777;
@@ -365,7 +365,7 @@ TEST_F(PrintReportTest, OtherErrorsAreNamedAndEndOnlyTheReport) {
 
     // ...after which the report ends and the program goes on.
     FakePrinter again;
-    Session s2{console, files, again};
+    ScreenContext s2{console, files, again};
     c.arrange(again, record);
     record = before;
     terminal.type("x");
@@ -388,7 +388,7 @@ TEST_F(PrintReportTest, AnErrorWhileAMessageIsShownIsNotHandled) {
   // The message reads config.dat again: that read fails.
   files.failNth(FileOp::readAt, 2, err::diskNotReady, "config.dat");
   try {
-    printAnalysisReport(session, truck);
+    printAnalysisReport(context, truck);
     ADD_FAILURE() << "no error";
   } catch (const ProgramError& e) {
     EXPECT_EQ(e.number(), err::diskNotReady);

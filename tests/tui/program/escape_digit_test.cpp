@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/figure_table.h"
+#include "tui/form/form_figures.h"
 #include "store/colour_scheme.h"
 #include "harness/fake_printer.h"
 #include "harness/program_harness.h"
@@ -56,8 +56,8 @@ struct Case {
   std::function<void(const Place&)> check;
 };
 
-const std::string kFuelTaxPrompt{kFigureTable[3].prompt};
-const std::string kMaintenancePrompt{kFigureTable[4].prompt};
+const std::string kFuelTaxPrompt{kFormFigures[3].prompt};
+const std::string kMaintenancePrompt{kFormFigures[4].prompt};
 
 const Case kCases[] = {
     {"figure prompt: Escape 1 2 Enter stores 12", kToFuelTax, "\x1b" "12\r",

@@ -1,4 +1,4 @@
-#include "cli/output_file.h"
+#include "store/output_file.h"
 
 #include <fcntl.h>
 #include <sys/xattr.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-namespace lodewise::command {
+namespace lodewise {
 
 namespace {
 
@@ -357,4 +357,4 @@ void OutputFile::rewriteInPlace(int source, std::uint64_t size) {
   }
 }
 
-}  // namespace lodewise::command
+}  // namespace lodewise

@@ -33,9 +33,9 @@
 #include <string>
 #include <string_view>
 
-#include "cli/descriptor.h"
+#include "store/descriptor.h"
 
-namespace lodewise::command {
+namespace lodewise {
 
 // Why the output cannot be written, in the system's words ("No space left
 // on device").
@@ -83,4 +83,4 @@ class OutputFile {
   bool finished_ = false;
 };
 
-}  // namespace lodewise::command
+}  // namespace lodewise

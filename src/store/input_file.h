@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "cli/descriptor.h"
+#include "store/descriptor.h"
 
-namespace lodewise::command {
+namespace lodewise {
 
 // Why the file cannot be read, in the system's words ("Is a directory").
 class InputFileError : public std::runtime_error {
@@ -29,4 +29,4 @@ class InputFile {
   Descriptor fd_;
 };
 
-}  // namespace lodewise::command
+}  // namespace lodewise

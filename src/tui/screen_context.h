@@ -1,41 +1,38 @@
 #pragma once
-// The program-wide state of one run, owned by the main module and handed by
-// reference to every screen: the console, the files, the colour scheme, the
-// one truck record work area, the record count and the index.
+// What the screens of one run work with, owned by the program loop and
+// handed by reference to every screen: the console and the printer, the
+// colour scheme and its file, and the stored trucks, reached through the
+// fleet. Each screen keeps the truck it works on itself.
 
-#include "tui/console/console.h"
+#include "fleet/fleet.h"
 #include "store/colour_scheme.h"
 #include "store/file_system.h"
 #include "store/run_files.h"
 #include "store/truck_file.h"
-#include "store/truck_index.h"
-#include "core/truck_record.h"
+#include "tui/console/console.h"
 
 namespace lodewise {
 
 class PrinterDevice;
 
-struct Session {
+struct ScreenContext {
   // Opens the data files itself, without taking them for the run.
-  Session(Console& console_, FileSystem& files_, PrinterDevice& printer_)
-      : console(console_), files(files_), printer(printer_), truckFile(files_), colourFile(files_) {}
+  ScreenContext(Console& console_, FileSystem& files_, PrinterDevice& printer_)
+      : console(console_), files(files_), printer(printer_), fleet(files_, TruckFile(files_)), colourFile(files_) {}
   // Over the data files taken for the run.
-  Session(Console& console_, RunFiles& run, PrinterDevice& printer_)
+  ScreenContext(Console& console_, RunFiles& run, PrinterDevice& printer_)
       : console(console_),
         files(*run.files),
         printer(printer_),
-        truckFile(std::move(run.trucks)),
+        fleet(*run.files, TruckFile(std::move(run.trucks))),
         colourFile(std::move(run.colours)) {}
 
   Console& console;
   FileSystem& files;
   PrinterDevice& printer;
-  TruckFile truckFile;
+  Fleet fleet;
   ColourFile colourFile;
   ColourScheme scheme;
-  TruckRecord work;
-  int recordCount = 0;
-  TruckIndex index;
 
   void readColourScheme() { colourFile.readColourScheme(scheme); }
   // Shorthands for the five colour pairs of the scheme.

@@ -1,4 +1,4 @@
-#include "tui/truck_list/truck_list_lines.h"
+#include "fleet/truck_list.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,9 +26,9 @@ std::optional<int> firstMatch(const std::vector<TruckListLine>& lines, std::stri
 
 }  // namespace
 
-TruckList loadTruckList(Session& session, const DeletionMarks& marks) {
-  const std::vector<TruckRecord> records = session.truckFile.readTruckRecords(1, session.recordCount);
-  const std::vector<TruckIndexEntry>& entries = session.index.entries();
+TruckList loadTruckList(TruckFile& file, const TruckIndex& index, int recordCount, const DeletionMarks& marks) {
+  const std::vector<TruckRecord> records = file.readTruckRecords(1, recordCount);
+  const std::vector<TruckIndexEntry>& entries = index.entries();
 
   std::vector<TruckFigures> figures;
   figures.reserve(entries.size());

@@ -2,7 +2,11 @@
 // The purge at the exit: trucknum.dat written again without the trucks
 // marked in del.dat.
 
-#include "tui/session.h"
+#include <string>
+#include <string_view>
+
+#include "store/file_system.h"
+#include "store/truck_file.h"
 
 namespace lodewise {
 
@@ -26,8 +30,9 @@ struct PurgeResult {
 };
 
 // Writes the records that are not marked, in their order, as trucknum.dat's
-// new content; del.dat is gone afterwards. The index and recordCount are
-// left describing the old file, since the program ends right after.
+// new content; del.dat is gone afterwards. Whatever the caller keeps of the
+// old file (its index, its count) is left describing it: the program ends
+// right after.
 //
 // The file stays the user's: where the new file can be given the old one's
 // mode, owner and group and the file has no other names, the records go to
@@ -43,13 +48,13 @@ struct PurgeResult {
 // changed: trucknum.dat is as it was, del.dat is kept (as far as it can be
 // put back) and the work file is removed; the error is raised. Once the new
 // content is in place the purge has happened, and later failures are not raised.
-PurgeResult purgeMarkedRecords(Session& session);
+PurgeResult purgeMarkedRecords(FileSystem& files, TruckFile& truckFile);
 
 // At start-up, after the truck file's own journal was dealt with (`undone`:
 // a save in place was rolled back): a purge that a crash cut short is
 // finished or undone, decided by the work files it left. The marks set
 // aside come back to del.dat unless the new content was in place; the work
 // file goes.
-void finishInterruptedPurge(Session& session, bool undone);
+void finishInterruptedPurge(FileSystem& files, TruckFile& truckFile, bool undone);
 
 }  // namespace lodewise

@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "core/truck_figures.h"
-#include "tui/session.h"
+#include "fleet/deletion_marks.h"
+#include "store/truck_file.h"
+#include "store/truck_index.h"
 
 namespace lodewise {
-
-// For record numbers 1 to the record count, whether del.dat marks them
-// (index 0 unused); nothing when del.dat could not be read.
-using DeletionMarks = std::optional<std::vector<bool>>;
 
 struct TruckListLine {
   int recordNumber = 0;
@@ -29,8 +27,9 @@ struct TruckList {
   bool marksKnown = true;
 };
 
-// Every truck of the file, read in one go, its figures worked out once.
-TruckList loadTruckList(Session& session, const DeletionMarks& marks);
+// Every truck of the file's first `recordCount` records, read in one go, its
+// figures worked out once, in the order of the index.
+TruckList loadTruckList(TruckFile& file, const TruckIndex& index, int recordCount, const DeletionMarks& marks);
 
 // The first line whose number starts with `typed`, letter case as typed;
 // failing that, the first one that does in any letter case (a user typing

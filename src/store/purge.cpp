@@ -1,5 +1,6 @@
-#include "tui/program/purge.h"
+#include "store/purge.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,24 +20,23 @@ struct KeptRecords {
   std::uint64_t firstChange = 0;
 };
 
-// The records that stay, in their order, as the bytes of the new file. Each
-// record passes through the work area, as every reader of the file does.
-KeptRecords keptRecords(Session& session, const std::vector<bool>& marked, int count) {
+// The records that stay, in their order, as the bytes of the new file, read
+// a few hundred at a time.
+KeptRecords keptRecords(TruckFile& truckFile, const std::vector<bool>& marked, int count) {
   KeptRecords kept;
   bool changed = false;
   constexpr int kRecordsPerRead = 512;
   for (int first = 1; first <= count; first += kRecordsPerRead) {
     const int many = std::min(kRecordsPerRead, count - first + 1);
-    std::vector<TruckRecord> records = session.truckFile.readTruckRecords(first, many);
+    const std::vector<TruckRecord> records = truckFile.readTruckRecords(first, many);
     for (int i = 0; i < many; ++i) {
       const int n = first + i;
-      session.work = std::move(records[static_cast<std::size_t>(i)]);
       if (marked[static_cast<std::size_t>(n)]) {
         if (!changed) kept.firstChange = kept.bytes.size();
         changed = true;
         continue;
       }
-      kept.bytes += session.work.encode();
+      kept.bytes += records[static_cast<std::size_t>(i)].encode();
       ++kept.count;
     }
   }
@@ -155,10 +155,8 @@ std::string purgeWorkFileFor(std::string_view truckFileName) {
   return std::string{folderPartOf(truckFileName)} + std::string{stem} + ".bak";
 }
 
-PurgeResult purgeMarkedRecords(Session& session) {
+PurgeResult purgeMarkedRecords(FileSystem& files, TruckFile& truckFile) {
   return inModule(kModule, [&] {
-    FileSystem& files = session.files;
-    TruckFile& truckFile = session.truckFile;
     DataFile& trucks = truckFile.dataFile();
     // Nothing is read or written for a file that cannot take the result.
     trucks.requireSaveable();
@@ -168,7 +166,7 @@ PurgeResult purgeMarkedRecords(Session& session) {
     result.recordsBefore = truckFile.countTruckRecords();
     const std::vector<bool> marked =
         aboutFile(kDeletionListName, [&] { return markedRecords(files, result.recordsBefore); });
-    const KeptRecords kept = keptRecords(session, marked, result.recordsBefore);
+    const KeptRecords kept = keptRecords(truckFile, marked, result.recordsBefore);
     result.recordsAfter = kept.count;
 
     // Unless a record goes, or a part of one at the end, the file stays as it is.
@@ -190,10 +188,9 @@ PurgeResult purgeMarkedRecords(Session& session) {
   });
 }
 
-void finishInterruptedPurge(Session& session, bool undone) {
+void finishInterruptedPurge(FileSystem& files, TruckFile& truckFile, bool undone) {
   inModule(kModule, [&] {
-    FileSystem& files = session.files;
-    const std::string work = purgeWorkFileFor(session.truckFile.dataFile().realName());
+    const std::string work = purgeWorkFileFor(truckFile.dataFile().realName());
     const bool workLeft = files.exists(work);
     if (files.exists(kSetAsideListName)) {
       if (workLeft || undone) {

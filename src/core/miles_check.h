@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "core/figure_table.h"  // milesAgree
+#include "core/figure_table.h"
 #include "core/truck_record.h"
 
 namespace lodewise {

@@ -1,4 +1,4 @@
-#include "tui/entry/miles_check.h"
+#include "core/miles_check.h"
 
 #include "core/figure_table.h"
 #include "core/number_text.h"

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace lodewise::command {
+namespace lodewise {
 
 class Descriptor {
  public:
@@ -35,4 +35,4 @@ class Descriptor {
   int fd_ = -1;
 };
 
-}  // namespace lodewise::command
+}  // namespace lodewise

@@ -1,4 +1,4 @@
-#include "cli/input_file.h"
+#include "store/input_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace lodewise::command {
+namespace lodewise {
 
 namespace {
 
@@ -40,4 +40,4 @@ std::string InputFile::nextPiece() {
   }
 }
 
-}  // namespace lodewise::command
+}  // namespace lodewise
