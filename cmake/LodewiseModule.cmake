@@ -11,6 +11,13 @@
 add_library(lodewise_options INTERFACE)
 target_compile_options(lodewise_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow
                        -Wconversion -Wno-sign-conversion -Wnon-virtual-dtor)
+# GCC 12 at -O3 reports overlapping copies inside std::string that
+# cannot happen (GCC bug 105329, fixed in 13) for the plainest
+# "text" + std::string(...): it comes from the library's own inlined code,
+# wherever strings are joined, so the check is off for those compilers only.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(lodewise_options INTERFACE -Wno-restrict)
+endif()
 if(LODEWISE_WERROR)
   target_compile_options(lodewise_options INTERFACE -Werror)
 endif()
@@ -53,12 +60,6 @@ function(lodewise_test)
   endif()
   add_executable(${ARG_NAME} ${tests} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE lodewise_options ${ARG_DEPS} GTest::gtest_main GTest::gmock)
-  # GCC 12 at -O3 reports overlapping copies inside std::string that cannot
-  # happen (GCC bug 105329, fixed in 13) for the plainest "T" + std::to_string(n);
-  # tests build their strings that way throughout, so the check is off for them.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${ARG_NAME} PRIVATE -Wno-restrict)
-  endif()
   target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   gtest_discover_tests(${ARG_NAME} DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "LODEWISE_BINARY=${PROJECT_BINARY_DIR}/lodewise")

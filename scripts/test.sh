@@ -26,7 +26,7 @@ echo "== fuzzing: each target for a bounded time (clang, libFuzzer, ASan + UBSan
 "$here/scripts/fuzz.sh"
 
 echo "== build and test under AddressSanitizer + UndefinedBehaviorSanitizer"
-cmake -S "$here" -B "$here/build-asan" -G Ninja -DLODEWISE_WERROR=ON -DLODEWISE_SANITIZE=ON \
+cmake -S "$here" -B "$here/build-asan" -G Ninja -DLODEWISE_WERROR=ON -DLODEWISE_TESTS=ON -DLODEWISE_SANITIZE=ON \
   -DCMAKE_BUILD_TYPE=Debug
 cmake --build "$here/build-asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

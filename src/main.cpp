@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "store/run_files.h"
 #include "tui/program/program.h"
 #include "tui/terminal/ncurses_terminal.h"
+#include "tui/terminal/terminfo_entry.h"
 
 int main(int argc, char** argv) {
   using namespace lodewise;
@@ -26,14 +28,16 @@ int main(int argc, char** argv) {
   // A command, --help or --version runs and ends here; otherwise the
   // full-screen program runs in the folder the arguments name.
   std::string folder;
-  if (const std::optional<int> status = command::runCommandLine(argc, argv, folder)) return *status;
+  const auto terminalHasColours = [] { return lookUpTerminfo(std::getenv("TERM")).hasColours; };
+  if (const std::optional<int> status = command::runCommandLine(argc, argv, folder, terminalHasColours))
+    return *status;
 
   RunOutcome outcome;
   try {
     try {
       NcursesTerminal::requireTerminal();
     } catch (const std::runtime_error& notATerminal) {
-      std::cerr << notATerminal.what() << '\n';
+      std::cerr << "lodewise: " << notATerminal.what() << '\n';
       return 2;
     }
     PosixFileSystem files(folder);
@@ -41,14 +45,14 @@ int main(int argc, char** argv) {
     // them leaves the terminal as it found it.
     RunFiles run = RunFiles::take(files);
     if (run.claim == RunFiles::Claim::inUse) {
-      std::cerr << refusalOf(run) << '\n';
+      std::cerr << "lodewise: " << refusalOf(run) << '\n';
       return kFolderInUseStatus;
     }
     std::optional<NcursesTerminal> terminal;
     try {
       terminal.emplace();
     } catch (const std::runtime_error& notATerminal) {
-      std::cerr << notATerminal.what() << '\n';
+      std::cerr << "lodewise: " << notATerminal.what() << '\n';
       return 2;
     }
     Console console(*terminal);

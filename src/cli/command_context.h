@@ -15,7 +15,7 @@ namespace lodewise::command {
 struct OutputTerminal {
   bool isTerminal = false;
   int width = 0;        // columns; 0 when not a terminal (no limit)
-  bool colour = false;  // a terminal, and NO_COLOR not set
+  bool colour = false;  // a terminal with colours (terminfo), and NO_COLOR not set
   bool utf8 = false;    // the locale's character set is UTF-8
 };
 

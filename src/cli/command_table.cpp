@@ -161,7 +161,8 @@ constexpr std::array kExitStatuses{
                         "command, standard input is not a terminal"},
     ExitStatusEntry{"3", "lodewise is already running in the folder (the full-screen program, or import "
                         "or actual --apply while it runs)"},
-    ExitStatusEntry{"128+N", "the full-screen program was ended by signal N"},
+    ExitStatusEntry{"128+N", "ended by signal N: the full-screen program by SIGTERM, SIGHUP or SIGINT; a "
+                            "command whose reader went away (lodewise fleet | head -1) by SIGPIPE, 141"},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/command_table.h"
+#include "cli/figure_columns.h"
 #include "cli/json.h"
 #include "cli/version.h"
 
@@ -105,7 +106,14 @@ std::string usageText() {
          "\nTry 'lodewise --help' for more.\n";
 }
 
-std::string versionText() { return "lodewise " + std::string(kVersion) + "\n"; }
+// The first line is what scripts read; the others say whose it is and on
+// what terms (the LICENSE file and the package's copyright file hold the text).
+std::string versionText() {
+  return "lodewise " + std::string(kVersion) +
+         "\n"
+         "Copyright (c) 2026 The lodewise developers\n"
+         "Licence: Expat (MIT). This is free software; there is NO WARRANTY.\n";
+}
 
 std::string interfaceListing() {
   Json globals = Json::array();
@@ -122,7 +130,13 @@ std::string interfaceListing() {
   Json statuses = Json::array();
   for (const ExitStatusEntry& status : exitStatuses())
     statuses.push_back(Json{{"status", std::string(status.status)}, {"meaning", std::string(status.meaning)}});
-  return jsonText(Json{{"global_options", globals}, {"commands", list}, {"exit_statuses", statuses}});
+  // The FIELD of --set FIELD=VALUE: the names of the 26 figures.
+  Json figures = Json::array();
+  for (const FigureColumn& column : figureColumns()) figures.push_back(std::string(column.name));
+  return jsonText(Json{{"global_options", globals},
+                       {"commands", list},
+                       {"exit_statuses", statuses},
+                       {"figures", figures}});
 }
 
 }  // namespace lodewise::command

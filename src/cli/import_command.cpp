@@ -307,7 +307,7 @@ int runImport(CommandContext& context) {
     fleet.addTrucks(finalChecks);
   } catch (const FolderInUse& inUse) {
     // The same words and status as a second copy of the program started here.
-    context.err << inUse.what() << '\n';
+    context.err << "lodewise: " << inUse.what() << '\n';
     return status::folderInUse;
   }
   context.out << shownPath << ": " << candidates.size() << (candidates.size() == 1 ? " truck" : " trucks") << " added\n";

@@ -62,7 +62,7 @@ int runReport(CommandContext& context) {
       totals = computeAnalysis(record);
     } catch (const ProgramError&) {
       const TruckFigures figures = computeTruckFigures(record);
-      throw CommandError("truck '" + number + "' cannot be worked out: " + figures.totalExpenses.reason());
+      throw CommandError("truck '" + number + "' cannot be worked out: " + figures.incomplete);
     }
     reports.emplace_back(record, totals);
   }

@@ -22,14 +22,15 @@ namespace lodewise::command {
 
 namespace {
 
-OutputTerminal standardOutput() {
+OutputTerminal standardOutput(const std::function<bool()>& terminalHasColours) {
   OutputTerminal terminal;
   terminal.isTerminal = ::isatty(STDOUT_FILENO) == 1;
   if (terminal.isTerminal) {
     winsize size{};
     terminal.width = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+    // Colour only where the terminal shows it, and never against NO_COLOR.
     const char* noColour = std::getenv("NO_COLOR");
-    terminal.colour = noColour == nullptr || *noColour == '\0';
+    terminal.colour = (noColour == nullptr || *noColour == '\0') && terminalHasColours();
   }
   terminal.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   return terminal;
@@ -72,7 +73,8 @@ std::string programErrorText(const ProgramError& error) {
 // Messages name files, truck numbers and cells as they were given or found:
 // each goes through shownText, so that nothing in them reaches the terminal
 // as a control character.
-std::optional<int> runCommandLine(int argc, const char* const* argv, std::string& folder) {
+std::optional<int> runCommandLine(int argc, const char* const* argv, std::string& folder,
+                                  const std::function<bool()>& terminalHasColours) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   Invocation invocation;
   try {
@@ -98,7 +100,7 @@ std::optional<int> runCommandLine(int argc, const char* const* argv, std::string
     checkFolder(invocation.folder);
     folder = invocation.folder;
     if (invocation.command == nullptr) return std::nullopt;
-    CommandContext context{invocation, invocation.folder, std::cout, std::cerr, standardOutput()};
+    CommandContext context{invocation, invocation.folder, std::cout, std::cerr, standardOutput(terminalHasColours)};
     const int exitStatus = runCommand(invocation, context);
     std::cout.flush();
     if (!std::cout) throw CommandError("cannot write to standard output");

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "core/error.h"
-
 namespace lodewise {
 
 namespace {
@@ -43,7 +41,8 @@ bool allFinite(const TruckRecord& record) {
   return true;
 }
 
-// Why computeAnalysis refused the record, in the user's terms.
+// Why the analysis of the record is not complete, in the user's terms: the
+// cause of its first figure that cannot be worked out.
 std::string whyNotComputable(const TruckRecord& record) {
   if (!allFinite(record)) return "a stored figure is not a number";
   if (record.fuelMileage == 0) return "fuel mileage is 0";
@@ -59,15 +58,15 @@ TruckFigures computeTruckFigures(const TruckRecord& record, std::optional<float>
   f.annualMiles = stored(Wide{record.milesPerWeek} * kWeeksPerYear);
   f.annualLoadedMiles = stored(Wide{record.loadedMilesPerWeek} * kWeeksPerYear);
 
-  std::optional<AnalysisTotals> totals;
-  try {
-    TruckRecord work = record;
-    totals = computeAnalysis(work);
-  } catch (const ProgramError&) {
-    // Division by zero or overflow: the analysis has no figures at all.
-  }
-  auto total = [&](float AnalysisTotals::*member) {
-    return totals ? ComputedFigure::of((*totals).*member) : ComputedFigure::notComputable(whyNotComputable(record));
+  // Each total as the analysis screen shows it: blank only where its own
+  // formula, or a figure it is made from, cannot be worked out (a division
+  // by zero or an overflow), so a fuel mileage of 0 leaves the fixed
+  // expenses and the revenue, and miles per week 0 all but the cost per mile.
+  const PartialAnalysis analysis = computePartialAnalysis(record);
+  f.incomplete = analysis.complete() ? std::string{} : whyNotComputable(record);
+  auto total = [&](AnalysisFigure member) {
+    return analysis.computed(member) ? ComputedFigure::of(analysis.totals.*member)
+                                     : ComputedFigure::notComputable(f.incomplete);
   };
   f.totalVariableExpenses = total(&AnalysisTotals::totalVariableExpenses);
   f.totalFixedExpenses = total(&AnalysisTotals::totalFixedExpenses);
@@ -90,10 +89,12 @@ TruckFigures computeTruckFigures(const TruckRecord& record, std::optional<float>
   // What the loaded miles must bring in: the expenses (and the target) less
   // what the other revenue already covers.
   auto payPerLoadedMile = [&](Wide target) {
-    if (!totals) return f.totalExpenses;
+    for (const ComputedFigure* term : {&f.totalExpenses, &f.totalRevenue, &f.loadedRevenue})
+      if (!term->computable()) return *term;
     if (!f.annualLoadedMiles.computable()) return f.annualLoadedMiles;
     if (f.annualLoadedMiles.value() == 0) return ComputedFigure::notComputable("no loaded miles");
-    const Wide needed = Wide{totals->totalExpenses} + target - (Wide{totals->totalRevenue} - totals->loadedRevenue);
+    const Wide needed =
+        Wide{f.totalExpenses.value()} + target - (Wide{f.totalRevenue.value()} - f.loadedRevenue.value());
     return stored(needed / f.annualLoadedMiles.value());
   };
   f.breakEvenPayPerLoadedMile = payPerLoadedMile(0);

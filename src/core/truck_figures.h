@@ -37,6 +37,9 @@ class ComputedFigure {
 
 struct TruckFigures {
   std::string truckNumber;
+  // Why some total of the form cannot be computed ("fuel mileage is 0");
+  // empty when every one can.
+  std::string incomplete;
 
   // The totals of the form, from computeAnalysis.
   ComputedFigure totalVariableExpenses;
@@ -66,8 +69,9 @@ struct TruckFigures {
 };
 
 // The figures of one record; the record itself is not changed. A record
-// whose analysis cannot be computed (fuel mileage 0, a figure too large)
-// gives not-computable figures with the reason, never an error.
+// whose analysis cannot be computed whole (fuel mileage 0, a figure too
+// large) gives not-computable figures with the reason, never an error:
+// those that need the failing one, and only those.
 TruckFigures computeTruckFigures(const TruckRecord& record, std::optional<float> targetNet = std::nullopt);
 
 // The fleet's sums. A sum that would include a truck whose figure cannot be

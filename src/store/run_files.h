@@ -15,9 +15,10 @@
 
 namespace lodewise {
 
-// What a copy refused because another one holds its files is told.
+// What a copy refused because another one holds its files is told, after
+// the "lodewise: " that begins every error on standard error.
 inline constexpr std::string_view kFilesInUseMessage =
-    "lodewise is already running in this folder or on its data files; only one copy can use its files at a time";
+    "already running in this folder or on its data files; only one copy can use its files at a time";
 
 struct RunFiles {
   enum class Claim {

@@ -91,7 +91,9 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
   }
   const ProcessResult version = runLodewise({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, std::string("lodewise ") + LODEWISE_VERSION + "\n");
+  EXPECT_EQ(version.out, std::string("lodewise ") + LODEWISE_VERSION +
+                             "\nCopyright (c) 2026 The lodewise developers\n"
+                             "Licence: Expat (MIT). This is free software; there is NO WARRANTY.\n");
   EXPECT_EQ(version.err, "");
 }
 
@@ -146,6 +148,18 @@ TEST(CommandLine, AFolderThatCannotBeUsedIsAFailureInEveryMode) {
     EXPECT_EQ(result.out, "");
     EXPECT_TRUE(result.err.starts_with("lodewise: cannot use the folder ")) << result.err;
   }
+}
+
+// Without a command and without a terminal the full-screen program cannot
+// start: said as every other error is, and nothing is made in the folder.
+TEST(CommandLine, AStartWithoutATerminalIsRefusedAsAnErrorAndMakesNothing) {
+  TempFolder folder;
+  const ProcessResult result = runLodewise({"-C", folder.path()});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "lodewise: must be run in a terminal\n");
+  EXPECT_FALSE(folder.exists("trucknum.dat"));
+  EXPECT_FALSE(folder.exists("config.dat"));
 }
 
 }  // namespace

@@ -221,7 +221,7 @@ TEST(Import, RefusedWhileTheProgramHoldsTheFolder) {
   ASSERT_EQ(held.claim, RunFiles::Claim::taken);
   const ProcessResult result = runLodewise({"-C", folder.path(), "import", folder.pathOf("new.csv")});
   EXPECT_EQ(result.status, 3);
-  EXPECT_EQ(result.err, std::string{kFilesInUseMessage} + "\n");
+  EXPECT_EQ(result.err, "lodewise: " + std::string{kFilesInUseMessage} + "\n");
   EXPECT_EQ(folder.readFile("trucknum.dat"), smallFleetBytes());
   // Readers are not held up.
   EXPECT_EQ(runLodewise({"-C", folder.path(), "export"}).status, 0);

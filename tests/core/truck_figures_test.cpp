@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -124,45 +125,100 @@ TEST(TruckFigures, NoTargetAndNoRevenueAreReasonsToo) {
   EXPECT_EQ(bits(f.breakEvenPayPerLoadedMile.value()), bits(nearest(20800, 52000)));
 }
 
-TEST(TruckFigures, RecordsWhoseAnalysisCannotBeComputedGiveReasonsNeverInfinityOrNaN) {
+// Each figure is blank only where its own formula, or a figure it is made
+// from, cannot be worked out; every other one is computed, and is finite.
+TEST(TruckFigures, RecordsWhoseAnalysisCannotBeComputedBlankOnlyTheFiguresThatNeedTheFailingOne) {
   struct Case {
     const char* name;
     void (*damage)(TruckRecord&);
-    const char* reason;          // of the totals and everything made from them
-    bool annualMilesComputable;  // miles a year need only the miles a week
+    const char* reason;                  // of every blank figure not in noMiles
+    std::vector<std::string> computable;  // the others are blank
+    std::vector<std::string> noMiles;     // blank because a year has no miles
   };
   const std::vector<Case> cases = {
-      {"fuel mileage 0 (a file made elsewhere)", [](TruckRecord& r) { r.fuelMileage = 0; }, "fuel mileage is 0", true},
-      {"miles per week 0", [](TruckRecord& r) { r.milesPerWeek = 0; }, "miles per week is 0", true},
+      {"fuel mileage 0 (a file made elsewhere)", [](TruckRecord& r) { r.fuelMileage = 0; }, "fuel mileage is 0",
+       {"totalFixedExpenses", "totalRevenue", "loadedRevenue", "annualMiles", "annualLoadedMiles",
+        "fixedCostPerMile", "revenuePerMile"},
+       {}},
+      {"miles per week 0", [](TruckRecord& r) { r.milesPerWeek = 0; }, "miles per week is 0",
+       {"totalVariableExpenses", "totalFixedExpenses", "totalExpenses", "totalRevenue", "loadedRevenue",
+        "netPreTaxEarnings", "averageCostPerMonth", "annualFuelCost", "annualMiles", "annualLoadedMiles",
+        "marginPercent", "breakEvenPayPerLoadedMile", "rateForTargetNet"},
+       {"variableCostPerMile", "fixedCostPerMile", "fuelCostPerMile", "revenuePerMile", "profitPerMile"}},
       {"miles too large for a year of them",
-       [](TruckRecord& r) { r.milesPerWeek = std::numeric_limits<float>::max(); }, "too large", false},
-      {"revenue overflows", [](TruckRecord& r) { r.fuelSurchargePerYear = std::numeric_limits<float>::max(); r.accessorialsPerWeek = 1e37f; },
-       "too large", true},
-      {"a NaN in a damaged record", [](TruckRecord& r) { r.tirePerMile = std::nanf(""); }, "a stored figure is not a number", true},
+       [](TruckRecord& r) { r.milesPerWeek = std::numeric_limits<float>::max(); }, "too large",
+       {"totalFixedExpenses", "totalRevenue", "loadedRevenue", "annualLoadedMiles"},
+       {}},
+      {"revenue overflows",
+       [](TruckRecord& r) {
+         r.fuelSurchargePerYear = std::numeric_limits<float>::max();
+         r.accessorialsPerWeek = 1e37f;
+       },
+       "too large",
+       {"totalVariableExpenses", "totalFixedExpenses", "totalExpenses", "loadedRevenue", "averageCostPerMonth",
+        "averageCostPerMile", "annualFuelCost", "annualMiles", "annualLoadedMiles", "variableCostPerMile",
+        "fixedCostPerMile", "fuelCostPerMile"},
+       {}},
+      {"a NaN in a damaged record", [](TruckRecord& r) { r.tirePerMile = std::nanf(""); },
+       "a stored figure is not a number",
+       {"totalFixedExpenses", "totalRevenue", "loadedRevenue", "annualFuelCost", "annualMiles", "annualLoadedMiles",
+        "fixedCostPerMile", "fuelCostPerMile", "revenuePerMile"},
+       {}},
       {"an infinity in a damaged record", [](TruckRecord& r) { r.mealPerWeek = -std::numeric_limits<float>::infinity(); },
-       "a stored figure is not a number", true},
+       "a stored figure is not a number",
+       {"totalFixedExpenses", "totalRevenue", "loadedRevenue", "annualFuelCost", "annualMiles", "annualLoadedMiles",
+        "fixedCostPerMile", "fuelCostPerMile", "revenuePerMile"},
+       {}},
+  };
+  auto listed = [](const std::vector<std::string>& names, const char* name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     TruckRecord truck = workedExampleTruck("X");
     c.damage(truck);
     const TruckRecord before = truck;
     const TruckFigures f = computeTruckFigures(truck, 50000.0f);
-    EXPECT_TRUE(truck == before) << c.name << ": the record is left as it was";
-    EXPECT_EQ(f.annualMiles.computable(), c.annualMilesComputable) << c.name;
+    EXPECT_TRUE(truck == before) << "the record is left as it was";
+    EXPECT_EQ(f.incomplete, c.reason);
     for (const Member& m : kAllFigures) {
       const ComputedFigure& figure = f.*m.member;
-      if (figure.computable()) {
-        EXPECT_TRUE(std::isfinite(figure.value())) << c.name << ": " << m.name;
+      if (listed(c.computable, m.name)) {
+        ASSERT_TRUE(figure.computable()) << m.name << ": " << figure.reason();
+        EXPECT_TRUE(std::isfinite(figure.value())) << m.name;
       } else {
-        EXPECT_FALSE(figure.reason().empty()) << c.name << ": " << m.name;
+        EXPECT_FALSE(figure.computable()) << m.name;
+        EXPECT_EQ(figure.reason(), listed(c.noMiles, m.name) ? "no miles" : c.reason) << m.name;
       }
     }
-    for (const ComputedFigure* total : {&f.totalRevenue, &f.netPreTaxEarnings, &f.breakEvenPayPerLoadedMile,
-                                        &f.marginPercent, &f.rateForTargetNet, &f.fixedCostPerMile}) {
-      EXPECT_FALSE(total->computable()) << c.name;
-      EXPECT_EQ(total->reason(), c.reason) << c.name;
-    }
   }
+}
+
+// The totals that do not need the failing figure are the analysis screen's,
+// to the bit: the worked example's fixed expenses and revenue without a fuel
+// mileage, and everything but the cost per mile without miles.
+TEST(TruckFigures, TheTotalsThatCanBeWorkedOutAreThoseOfTheForm) {
+  TruckRecord noFuelMileage = workedExampleTruck("NOFUEL");
+  noFuelMileage.fuelMileage = 0;
+  const TruckFigures f = computeTruckFigures(noFuelMileage);
+  EXPECT_EQ(f.totalFixedExpenses.value(), 20950.0f);
+  EXPECT_EQ(f.totalRevenue.value(), 108040.0f);
+  EXPECT_EQ(f.loadedRevenue.value(), 91520.0f);
+  EXPECT_EQ(bits(f.revenuePerMile.value()), bits(nearest(108040, 104000)));
+
+  TruckRecord noMiles = workedExampleTruck("NOMILES");
+  noMiles.milesPerWeek = 0;
+  const TruckFigures g = computeTruckFigures(noMiles);
+  // Meals 5200, lodging 2600 and miscellaneous 520 a year; no fuel.
+  EXPECT_EQ(g.totalVariableExpenses.value(), 8320.0f);
+  EXPECT_EQ(g.annualFuelCost.value(), 0.0f);
+  EXPECT_EQ(g.totalExpenses.value(), 29270.0f);
+  EXPECT_EQ(g.totalRevenue.value(), 108040.0f);
+  EXPECT_EQ(g.netPreTaxEarnings.value(), 78770.0f);
+  EXPECT_EQ(bits(g.averageCostPerMonth.value()), bits(nearest(29270, 12)));
+  EXPECT_EQ(bits(g.breakEvenPayPerLoadedMile.value()), bits(nearest(29270 - 16520, 83200)));
+  EXPECT_EQ(f.incomplete, "fuel mileage is 0");
+  EXPECT_EQ(computeTruckFigures(workedExampleTruck("T")).incomplete, "");
 }
 
 TEST(TruckFigures, ATargetNetThatIsNotANumberIsRefused) {
@@ -190,15 +246,17 @@ TEST(FleetTotals, SumsEveryTruckAndDividesTheExpensesByTheMiles) {
   EXPECT_EQ(bits(fleet.costPerMile.value()), bits(nearest(expenses, 104000 + 52000)));
 }
 
-TEST(FleetTotals, ATruckThatCannotBeComputedBlanksTheSumsItBelongsIn) {
+TEST(FleetTotals, ATruckThatCannotBeComputedBlanksOnlyTheSumsOfItsBlankFigures) {
   TruckRecord broken = workedExampleTruck("BAD-1");
   broken.fuelMileage = 0;
   const FleetTotals fleet =
       computeFleetTotals({computeTruckFigures(workedExampleTruck("T-100")), computeTruckFigures(broken)});
   EXPECT_EQ(fleet.trucks, 2);
-  EXPECT_EQ(fleet.totalRevenue.reason(), "truck BAD-1: fuel mileage is 0");
+  // Its revenue is known; its expenses, and so its net, are not.
+  EXPECT_EQ(fleet.totalRevenue.value(), 2 * 108040.0f);
+  EXPECT_EQ(fleet.totalExpenses.reason(), "truck BAD-1: fuel mileage is 0");
   EXPECT_EQ(fleet.netPreTaxEarnings.reason(), "truck BAD-1: fuel mileage is 0");
-  EXPECT_FALSE(fleet.costPerMile.computable());
+  EXPECT_EQ(fleet.costPerMile.reason(), "truck BAD-1: fuel mileage is 0");
 }
 
 TEST(FleetTotals, AnEmptyFleetHasZeroSumsAndNoCostPerMile) {

@@ -80,7 +80,11 @@ class DamagedInputTest : public ::testing::Test {
     keys("<Enter>");
     if (program->faulty()) return LookUp::notFound;
     if (!program->shows(2, 27, "Press F6 to change a field")) {
-      EXPECT_TRUE(program->shows(4, 7, "┤Truck not found enter another number├")) << program->report();
+      // Not found, or stored with miles per week that cannot be worked with.
+      EXPECT_TRUE(program->shows(4, 7, "┤Truck not found enter another number├") ||
+                  program->shows(4, 7, "┤Miles per week is 0: cannot be shown├") ||
+                  program->shows(4, 7, "┤Bad miles per week: cannot be shown├"))
+          << program->report();
       keys("<F10>");
       return LookUp::notFound;
     }

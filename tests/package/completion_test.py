@@ -98,8 +98,18 @@ def interface_cases(interface: dict) -> list:
                     cases.append((f"lodewise {name} {spelling} ", option["values"]))
                 cases.append((f"lodewise {name} {option['long']}={option['values'][0][:1]}",
                               [v for v in option["values"] if v.startswith(option["values"][0][:1])]))
+            elif option["argument"] == "FIELD=VALUE":
+                # The figures' names, each with its "=", in both spellings
+                # of the option; nothing once the "=" is there.
+                figures = [f + "=" for f in interface["figures"]]
+                cases.append((f"lodewise {name} {option['long']} ", figures))
+                cases.append((f"lodewise {name} {option['long']} fuel_",
+                               [f for f in figures if f.startswith("fuel_")]))
+                cases.append((f"lodewise {name} {option['long']}=mi",
+                               [f for f in figures if f.startswith("mi")]))
+                cases.append((f"lodewise {name} {option['long']} fuel_price=4", []))
             elif option["argument"] and option["long"] not in ("--output", "--printer"):
-                # Free text (an amount, FIELD=VALUE): nothing to offer.
+                # Free text (an amount): nothing to offer.
                 cases.append((f"lodewise {name} {option['long']} ", []))
             # Once given, an option is offered again only if it may repeat.
             argument = f" {option['values'][0] if option['values'] else 'x'}" if option["argument"] else ""

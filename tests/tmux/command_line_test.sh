@@ -52,7 +52,7 @@ status=$?
 [[ $status -eq 3 ]] || { lw_fail "a second copy: status $status"; exit 1; }
 cmp -s "$LW_ROOT/import.err" "$LW_ROOT/second.err" || {
   lw_fail "import and a second copy say different things:"; cat "$LW_ROOT/import.err" "$LW_ROOT/second.err" >&2; exit 1; }
-grep -q "lodewise is already running in this folder" "$LW_ROOT/import.err" || { lw_fail "no reason given"; exit 1; }
+grep -qx "lodewise: already running in this folder or on its data files; only one copy can use its files at a time" "$LW_ROOT/import.err" || { lw_fail "no reason given"; exit 1; }
 [[ "$(sha256sum "$data/trucknum.dat")" == "$before" ]] || { lw_fail "import changed trucknum.dat"; exit 1; }
 "$LW_BINARY" -C "$data" fleet --format csv > /dev/null || { lw_fail "fleet while the program runs"; exit 1; }
 "$LW_BINARY" -C "$data" report T-7 > /dev/null || { lw_fail "report while the program runs"; exit 1; }

@@ -151,7 +151,7 @@ not_a_terminal() {
   message=$(cd "$LW_FOLDER" && "$LW_BINARY" < /dev/null 2>&1 > /dev/null)
   status=$?
   [[ $status == 2 ]] || { lw_fail "exit status $status without a terminal"; return 1; }
-  [[ "$message" == "lodewise must be run in a terminal" ]] || { lw_fail "message '$message'"; return 1; }
+  [[ "$message" == "lodewise: must be run in a terminal" ]] || { lw_fail "message '$message'"; return 1; }
 }
 
 failures=0

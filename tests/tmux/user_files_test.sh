@@ -41,7 +41,7 @@ body = b"\n".join(l for l in lines if not l.startswith(b"Script ")).strip(b"\r\n
 sys.stdout.write(repr(body))
 PY
 )
-expected="b'lodewise is already running in this folder or on its data files; only one copy can use its files at a time'"
+expected="b'lodewise: already running in this folder or on its data files; only one copy can use its files at a time'"
 [[ $written == "$expected" ]] || { lw_fail "the refused copy wrote to its terminal: $written"; exit 1; }
 [[ ! -e $other/config.dat ]] || { lw_fail "the refused copy made config.dat"; exit 1; }
 lw_keys 5 Enter

@@ -74,16 +74,17 @@ bool confirmLeaving(ScreenContext& context) {
 }
 
 // One figure prompt. False when the user leaves with F9 and y; any other
-// answer to the question asks the same prompt again, its field empty.
+// answer to the question goes back to the same prompt with what had been
+// typed in its field.
 bool ask(ScreenContext& context, TruckRecord& record, const FormFigure& figure) {
   // Loaded miles are shown before the range test, so a refused value stays
   // on the form while the prompt is asked again.
   const bool showBeforeTest = figure.field == &TruckRecord::loadedMilesPerWeek;
-  const AskOptions options{.blanks = figure.blanks, .showBeforeTest = showBeforeTest, .f9GivesUp = true};
-  while (!askFigure(context, record, figure, options)) {
-    if (confirmLeaving(context)) return false;
-  }
-  return true;
+  const AskOptions options{.blanks = figure.blanks,
+                           .showBeforeTest = showBeforeTest,
+                           .f9GivesUp = true,
+                           .confirmGivingUp = [&context] { return confirmLeaving(context); }};
+  return askFigure(context, record, figure, options);
 }
 
 std::size_t promptIndex(TruckFigure field) {

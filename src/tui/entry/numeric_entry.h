@@ -2,6 +2,7 @@
 // Asking for one figure: prompt, answer, clean-up, range test (beep and ask
 // again), and the accepted value printed at its place on the form.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ struct AskOptions {
   int blanks = 0;              // blanks that clear the prompt line first
   bool showBeforeTest = false; // print the value before the range test
   bool f9GivesUp = false;      // F9 (Escape 9 too) ends the prompt without a value
+  // With f9GivesUp: asked at F9 (it may draw anywhere); true gives the
+  // prompt up, false goes back to the answer as it was typed, the screen as
+  // it was before F9.
+  std::function<bool()> confirmGivingUp{};
 };
 
 // Returns true once an acceptable value is stored in the record and shown;

@@ -148,6 +148,11 @@ class ReportRun {
 }  // namespace
 
 std::string printingFailedMessage(int errorNumber) {
+  // No printer at all is the common case on a machine without a print
+  // server: said with its cause, as the command line says it, in the room
+  // of the prompt line (76 columns).
+  if (errorNumber == err::deviceUnavailable)
+    return "Printing failed: no print server, or no such destination (press any key)";
   return "Printing failed: " + std::string{errorText(errorNumber)} + " (press any key to continue)";
 }
 

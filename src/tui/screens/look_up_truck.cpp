@@ -56,9 +56,9 @@ void showFigures(ScreenContext& context, TruckRecord& record) {
   context.console.moveCursor(kPromptRow, kPressF6Column + static_cast<int>(kPressF6.size()), 0);
 }
 
-void showNotFound(ScreenContext& context) {
+void showMessage(ScreenContext& context, std::string_view message) {
   context.useOptionBarColours();
-  context.writeAt(kMessageRow, kMessageColumn, kTruckNotFound);
+  context.writeAt(kMessageRow, kMessageColumn, message);
 }
 
 }  // namespace
@@ -126,8 +126,14 @@ void lookUpTruck(ScreenContext& context) {
           showTruck(context, lookUpAnswer, record, *found);
           continue;
         }
+        // Stored, and offered by the truck list, but not to be shown: the
+        // user is told why rather than that there is no such truck.
+        if (found) {
+          showMessage(context, record.milesPerWeek == 0 ? kNoMilesPerWeek : kBadMilesPerWeek);
+          continue;
+        }
       }
-      showNotFound(context);
+      showMessage(context, kTruckNotFound);
     } while (!isF10Answer(lookUpAnswer));
   });
 }

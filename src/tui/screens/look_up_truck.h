@@ -13,6 +13,11 @@ namespace lodewise {
 
 inline constexpr std::string_view kLookUpPrompt = "Enter a truck number or F10 to quit:";
 inline constexpr std::string_view kTruckNotFound = "┤Truck not found enter another number├";
+// A stored truck that the look-up cannot show, and why: its annual figures
+// are worked out from its miles per week, which must be above 0. As long as
+// the not-found message, so the blanks of the next prompt wipe it too.
+inline constexpr std::string_view kNoMilesPerWeek = "┤Miles per week is 0: cannot be shown├";
+inline constexpr std::string_view kBadMilesPerWeek = "┤Bad miles per week: cannot be shown├";
 inline constexpr std::string_view kPressF6 = "Press F6 to change a field";
 
 // The look-up prompt on the empty form, until F10 there or F9/F10 on a

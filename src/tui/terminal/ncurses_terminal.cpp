@@ -25,6 +25,7 @@
 #include "core/cp437.h"
 #include "tui/console/key_decoder.h"
 #include "tui/console/screen.h"
+#include "tui/terminal/terminfo_entry.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -145,6 +146,14 @@ void releaseProcessState() {
   ::close(gWakeRead);
   ::close(gWakeWrite);
   gWakeRead = gWakeWrite = -1;
+}
+
+// Why TERM cannot be used, for standard error (main puts "lodewise: " first).
+std::string unknownTerminal(const char* term) {
+  return std::string("must be run in a terminal (TERM \"") + term + "\" is not one this system knows)";
+}
+std::string cursorNotPlaced(const char* term) {
+  return std::string("must be run in a terminal (TERM \"") + term + "\" cannot place the cursor)";
 }
 
 // A string capability of the terminal, or nullptr when it has none.
@@ -456,11 +465,12 @@ struct NcursesTerminal::Impl {
 };
 
 void NcursesTerminal::requireTerminal() {
-  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
-    throw std::runtime_error("lodewise must be run in a terminal");
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) throw std::runtime_error("must be run in a terminal");
   const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0')
-    throw std::runtime_error("lodewise must be run in a terminal (TERM is not set)");
+  if (term == nullptr || *term == '\0') throw std::runtime_error("must be run in a terminal (TERM is not set)");
+  const TerminfoEntry entry = lookUpTerminfo(term);
+  if (!entry.known) throw std::runtime_error(unknownTerminal(term));
+  if (!entry.placesCursor) throw std::runtime_error(cursorNotPlaced(term));
 }
 
 NcursesTerminal::NcursesTerminal() {
@@ -470,7 +480,7 @@ NcursesTerminal::NcursesTerminal() {
 
   auto impl = std::make_unique<Impl>();
   if (::tcgetattr(STDIN_FILENO, &gSavedModes) != 0)
-    throw std::runtime_error("lodewise must be run in a terminal");
+    throw std::runtime_error("must be run in a terminal");
   int wakePipe[2];
   if (::pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
     throw std::runtime_error(std::string("cannot create a pipe: ") + std::strerror(errno));
@@ -486,8 +496,7 @@ NcursesTerminal::NcursesTerminal() {
   impl->terminal = newterm(nullptr, stdout, stdin);
   if (impl->terminal == nullptr) {
     releaseProcessState();
-    throw std::runtime_error(std::string("lodewise must be run in a terminal (TERM \"") + term +
-                             "\" is not one this system knows)");
+    throw std::runtime_error(unknownTerminal(term));
   }
   set_term(impl->terminal);
   const char* placeCursor = tigetstr("cup");
@@ -496,8 +505,7 @@ NcursesTerminal::NcursesTerminal() {
     delscreen(impl->terminal);
     ::tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
     releaseProcessState();
-    throw std::runtime_error(std::string("lodewise must be run in a terminal (TERM \"") + term +
-                             "\" cannot place the cursor)");
+    throw std::runtime_error(cursorNotPlaced(term));
   }
   gResetLength = 0;
   appendReset("sgr0");

@@ -31,12 +31,13 @@ struct TerminalShutdown {
 
 class NcursesTerminal : public Terminal {
  public:
-  // Throws std::runtime_error("lodewise must be run in a terminal...") when
-  // standard input or output is no terminal or TERM names no usable one.
+  // Throws std::runtime_error("must be run in a terminal...") when standard
+  // input or output is no terminal or TERM names no usable one.
   NcursesTerminal();
   ~NcursesTerminal() override;
-  // The first of those checks, which touch nothing: standard input and
-  // output are terminals and TERM is set.
+  // Those checks made without touching the terminal: standard input and
+  // output are terminals, and TERM names a type that terminfo knows and that
+  // can place the cursor.
   static void requireTerminal();
   NcursesTerminal(const NcursesTerminal&) = delete;
   NcursesTerminal& operator=(const NcursesTerminal&) = delete;

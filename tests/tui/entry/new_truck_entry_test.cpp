@@ -250,12 +250,12 @@ TEST_F(EntryTest, F9AtAFigurePromptAsksAndYLeavesWithNothingWritten) {
         << "the prompt and the answer field make room for the question";
     EXPECT_TRUE(inColours(program, 2, 7, static_cast<int>(kQuestion.size()), optionBarColours()));
     EXPECT_FALSE(program.screen().cursorShape().visible);
-    // Any key but y asks the same prompt again, with an empty field.
+    // Any key but y goes back to the same prompt, with what was typed.
     for (const char* other : {"n", "<Esc>", "<F9>", "<Enter>"}) {
       SCOPED_TRACE(other);
       program.press(other);
       EXPECT_TRUE(screen.showsFigurePrompt(prompt));
-      EXPECT_EQ(program.textAt(2, 69, 10), std::string(10, ' '));
+      EXPECT_EQ(program.textAt(2, 69, 10), "12        ");
       EXPECT_EQ(program.textAt(2, 7 + static_cast<int>(kFormFigures[prompt].prompt.size()),
                                62 - static_cast<int>(kFormFigures[prompt].prompt.size())),
                 std::string(62 - kFormFigures[prompt].prompt.size(), ' '))
@@ -270,6 +270,38 @@ TEST_F(EntryTest, F9AtAFigurePromptAsksAndYLeavesWithNothingWritten) {
   startTruck("T1");
   program.press(allAnswers() + "<F10>");
   EXPECT_EQ(file(), workedRecord("T1").encode());
+}
+
+// Answered no, the question gives back the answer being typed: its text,
+// the cursor's place in it and its colours, and the typing goes on there.
+TEST_F(EntryTest, NoToTheLeavingQuestionGoesOnWithTheAnswerAsTyped) {
+  const struct {
+    const char* typed;
+    const char* after;
+    const char* shown;  // the figure on the form once the answer is ended
+  } cases[] = {
+      {"12", "3<Enter>", " 123 "},
+      {"120<Left><Left>", "5<Enter>", " 150 "},
+      {"99", "<Delete><Left><Delete><Enter>", " 9 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    startTruck("T1");
+    program.press(c.typed);
+    const Screen before = program.screen();
+    program.press("<F9>n");
+    for (int column = 1; column <= 80; ++column)
+      EXPECT_TRUE(program.screen().cell(2, column) == before.cell(2, column)) << "row 2, column " << column;
+    EXPECT_EQ(program.screen().rawCursorRow(), before.rawCursorRow());
+    EXPECT_EQ(program.screen().rawCursorColumn(), before.rawCursorColumn());
+    EXPECT_TRUE(program.screen().cursorShape() == before.cursorShape());
+    program.press(c.after);
+    EXPECT_TRUE(screen.showsFigurePrompt(1)) << "the answer was taken";
+    EXPECT_EQ(program.textAt(5, 18, static_cast<int>(std::strlen(c.shown))), c.shown);
+    program.press("<F9>y");
+    EXPECT_TRUE(screen.showsMainMenu());
+  }
+  EXPECT_EQ(file(), "");
 }
 
 // F10 at a figure prompt is still the value 0, not a way out.

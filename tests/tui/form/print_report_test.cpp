@@ -53,6 +53,7 @@ const std::string kPrinting = "Printing please wait";
 const std::string kNotReady = "Time out error. Is printer on? (press any key to continue)";
 const std::string kOffLine = "Printer is not turned on or is not online (press any key to continue)";
 const std::string kNoPaper = "Printer is out of paper or is not turned on (press any key to continue)";
+const std::string kNoPrinter = "Printing failed: no print server, or no such destination (press any key)";
 
 class PrintReportTest : public ::testing::Test {
  protected:
@@ -282,7 +283,7 @@ TEST_F(PrintReportTest, KeysTypedBeforeAFailedBeginningOrHandOverAreDroppedToo) 
       {"beginning", [](FakePrinter& p) { p.failAtBegin(err::outOfPaper); }, kNoPaper},
       {"hand-over", [](FakePrinter& p) { p.failAtEnd(err::deviceFault); }, kOffLine},
       {"no printer", [](FakePrinter& p) { p.failAtBegin(err::deviceUnavailable); },
-       "Printing failed: Device unavailable (press any key to continue)"},
+       kNoPrinter},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -337,7 +338,7 @@ TEST_F(PrintReportTest, OtherErrorsAreNamedAndEndOnlyTheReport) {
   };
   const std::vector<Case> cases = {
       {"no printer", [](FakePrinter& p, TruckRecord&) { p.failAtBegin(err::deviceUnavailable); },
-       "Printing failed: Device unavailable (press any key to continue)", false, true},
+       kNoPrinter, false, true},
       {"the channel fails during a line",
        [](FakePrinter& p, TruckRecord&) {
          p.failWhenSending(cp437::fromUtf8("Annual base plates:"), err::deviceIoError);

@@ -104,8 +104,6 @@ const NotFoundCase kNotFound[] = {
     {"other letter case", "t100<Enter>"},
     {"leading blank", " T100<Enter>"},
     {"start of a stored number", "T10<Enter>"},
-    {"miles per week 0", "NOMILES<Enter>"},
-    {"miles per week below 0", "NEGMILES<Enter>"},
 };
 
 TEST(LookUpNotFound, ShowsTheMessageAndAsksAgain) {
@@ -126,6 +124,40 @@ TEST(LookUpNotFound, ShowsTheMessageAndAsksAgain) {
     program.press("T100<Enter>");
     EXPECT_EQ(program.textAt(3, 20, 5), "T100 ");
     EXPECT_EQ(program.textAt(4, 7, 5), "─────");
+    EXPECT_EQ(folder.readFile("trucknum.dat"), standardTruckFile());
+  }
+}
+
+// A stored truck that cannot be shown is not "not found": the message says
+// why, whether its number was typed or taken from the truck list, and goes
+// at the next answer like the not-found one.
+TEST(LookUpStoredButNotShown, SaysWhyAndAsksAgain) {
+  const struct {
+    const char* name;
+    const char* keys;
+    const char* message;
+  } cases[] = {
+      {"miles per week 0, typed", "NOMILES<Enter>", "┤Miles per week is 0: cannot be shown├"},
+      {"miles per week 0, from the list", "<F2>NOM<Enter>", "┤Miles per week is 0: cannot be shown├"},
+      {"miles per week below 0, typed", "NEGMILES<Enter>", "┤Bad miles per week: cannot be shown├ "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    folder.writeFile("trucknum.dat", standardTruckFile());
+    FakePrinter printer;
+    ProgramHarness program{folder.path(), printer};
+    program.press("2<Enter>");
+    program.press(c.keys);
+    EXPECT_EQ(program.textAt(4, 7, 38), c.message);
+    EXPECT_EQ(program.coloursAt(4, 7), optionBarColours());
+    EXPECT_EQ(program.textAt(2, 7, 36), "Enter a truck number or F10 to quit:");
+    EXPECT_EQ(program.textAt(5, 18, 6), "      ") << "the form stays empty";
+    // The first key of the next answer wipes it whole.
+    program.press("x");
+    EXPECT_EQ(program.textAt(4, 2, 78), kBorderLine);
+    program.press("<Left>T100<Enter>");
+    EXPECT_EQ(program.textAt(3, 20, 5), "T100 ");
     EXPECT_EQ(folder.readFile("trucknum.dat"), standardTruckFile());
   }
 }

@@ -62,10 +62,13 @@ TEST_F(TruckListTest, FiguresThatCannotBeComputedAreBlankAndSoAreTheSumsOverThem
   noLoads.emptyMilesPerWeek = 2000;
   folder.writeFile("trucknum.dat", fileOf({workedExampleTruck("T100"), noFuel, noLoads}));
   program.press("2<Enter><F2>");
-  EXPECT_EQ(program.row(kFirstLineRow), "║ NOFUEL                                                                       ║");
+  // Without a fuel mileage the revenue is still known, as on the form; the
+  // expenses, the net and the cost per mile are not.
+  EXPECT_EQ(program.row(kFirstLineRow), "║ NOFUEL              108040                                                   ║");
   // Revenue 3000 + 2000 x 52 x .5 + 2080 + 1040: no loaded miles, no break-even.
   EXPECT_EQ(program.row(kFirstLineRow + 1), "║ NOLOADS              58120         70870        -12750   .6814423            ║");
-  EXPECT_EQ(program.row(kFleetRow), "║ 3 trucks                                                                     ║");
+  // So the fleet's revenue is summed (108040 + 58120 + 108040), its other sums not.
+  EXPECT_EQ(program.row(kFleetRow), "║ 3 trucks            274200                                                   ║");
   for (int row = 1; row <= 24; ++row) {
     const std::string text = program.row(row);
     EXPECT_EQ(text.find("inf"), std::string::npos) << row;

@@ -1,0 +1,37 @@
+#include "tui/terminal/terminfo_entry.h"
+
+#include <unistd.h>
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include <ncursesw/curses.h>
+// term.h defines a macro for every capability name: it comes last and
+// nothing in this file is named like one.
+#include <ncursesw/term.h>
+
+namespace lodewise {
+
+namespace {
+bool present(const char* capability) {
+  return capability != nullptr && capability != reinterpret_cast<const char*>(-1);
+}
+}  // namespace
+
+TerminfoEntry lookUpTerminfo(const char* type) {
+  TerminfoEntry entry;
+  if (type == nullptr || *type == '\0') return entry;
+  // setupterm only reads the database (with an error pointer it prints
+  // nothing either); the entry it loads is let go again at once, so the
+  // terminal that the program opens later starts from nothing.
+  int error = 0;
+  if (::setupterm(type, STDOUT_FILENO, &error) != OK) return entry;
+  TERMINAL* loaded = cur_term;
+  entry.known = true;
+  entry.placesCursor = present(::tigetstr("cup"));
+  entry.hasColours = ::tigetnum("colors") >= 8 && present(::tigetstr("setaf"));
+  ::del_curterm(loaded);
+  return entry;
+}
+
+}  // namespace lodewise
