@@ -20,6 +20,12 @@ folder holding a trucknum.dat of 1000 trucks and measures:
     its output read from a pipe; `lodewise import` of the 1000 into an empty
     folder and `import --update` of the 1000 stored with every fuel price
     changed, which fails the run when it takes over 1.5 times as long;
+  - the log of loads and fuel, each beside the sqlite3 shell doing the same
+    work in the same run: `fuel import` of 100,000 rows against the shell's
+    `.import --csv` of the same file into a new database, and `actual` over
+    the 1000 trucks with a year of 100,000 loads and 150,000 fuel rows
+    against the shell running the GROUP BY of the same sums over the same
+    database;
   - the peak memory (ru_maxrss) and time of every command over the largest
     and the most hostile inputs: a truck file of 32767 trucks (the most
     lodewise reads), a 2 GiB sparse del.dat, and imports of a CSV that is a
@@ -401,6 +407,114 @@ def time_command(binary, folder, arguments, runs):
     return times, size
 
 
+# --- the log of loads and fuel ---------------------------------------------
+
+LOG_YEAR = 2025
+PERIOD = ("%d-01-01" % LOG_YEAR, "%d-12-31" % LOG_YEAR)
+
+
+def log_day(i):
+    """The i-th row's day, spread over the year."""
+    day = i % 365
+    month_days = (31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31)
+    month = 0
+    while day >= month_days[month]:
+        day -= month_days[month]
+        month += 1
+    return "%d-%02d-%02d" % (LOG_YEAR, month + 1, day + 1)
+
+
+def truck_name(n):
+    return "T%d" % ((n * 7919) % 999983)
+
+
+def write_fuel_csv(path, rows):
+    """A fuel card's export: invoice, unit, date, product, gallons, amount."""
+    products = ("ULSD", "ULSD", "ULSD", "ULSD", "DEF", "RFR")
+    with open(path, "w") as out:
+        out.write("Invoice,Unit,Date,Product,Gallons,Amount\n")
+        for i in range(rows):
+            gallons = 50 + i % 150
+            out.write("F%d,%s,%s,%s,%d,%.2f\n" % (i, truck_name(1 + i % TRUCKS), log_day(i * 7),
+                                                products[i % len(products)], gallons, gallons * 3.89))
+
+
+def write_load_csv(path, rows):
+    with open(path, "w") as out:
+        out.write("Load Number,Truck,Pickup Date,Loaded Miles,Deadhead,Line Haul\n")
+        for i in range(rows):
+            loaded = 300 + i % 900
+            out.write("L%d,%s,%s,%d,%d,%.2f\n" % (i, truck_name(1 + i % TRUCKS), log_day(i * 11),
+                                                loaded, 20 + i % 180, loaded * 2.1))
+
+
+def remove_log(folder):
+    for suffix in ("", "-wal", "-shm"):
+        path = os.path.join(folder, "actuals.db" + suffix)
+        if os.path.exists(path):
+            os.remove(path)
+
+
+def timed(argv, runs, before=None):
+    times = []
+    for _ in range(runs):
+        if before:
+            before()
+        started = time.perf_counter()
+        done = subprocess.run(argv, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              env={"LANG": "C.UTF-8", "PATH": "/usr/bin:/bin"})
+        times.append(time.perf_counter() - started)
+        if done.returncode != 0:
+            raise RuntimeError("%s ended with status %d: %s" % (" ".join(argv), done.returncode, done.stderr.decode()))
+    return times
+
+
+def time_actuals(binary, scratch, runs):
+    """The log's import and its period sums, each beside the sqlite3 shell."""
+    figures = {}
+    folder = os.path.join(scratch, "log")
+    os.mkdir(folder)
+    write_fleet(folder)
+    fuel_100k = os.path.join(scratch, "fuel-100k.csv")
+    write_fuel_csv(fuel_100k, 100000)
+    shell_db = os.path.join(scratch, "shell.db")
+
+    def no_shell_db():
+        for suffix in ("", "-wal", "-shm"):
+            if os.path.exists(shell_db + suffix):
+                os.remove(shell_db + suffix)
+
+    # Taken in turns, so both see the same state of the machine.
+    ours, shell = [], []
+    for _ in range(runs):
+        ours += timed([binary, "-C", folder, "fuel", "import", fuel_100k], 1, lambda: remove_log(folder))
+        shell += timed(["sqlite3", shell_db, ".import --csv %s fuel" % fuel_100k], 1, no_shell_db)
+    figures["import"], figures["import_shell"] = ours, shell
+
+    remove_log(folder)
+    fuel_150k = os.path.join(scratch, "fuel-150k.csv")
+    loads_100k = os.path.join(scratch, "loads-100k.csv")
+    write_fuel_csv(fuel_150k, 150000)
+    write_load_csv(loads_100k, 100000)
+    timed([binary, "-C", folder, "fuel", "import", fuel_150k], 1)
+    timed([binary, "-C", folder, "loads", "import", loads_100k], 1)
+    sums = ("SELECT truck, count(*), total(loaded_miles), total(empty_miles), total(pay) FROM loads "
+            "WHERE day BETWEEN '%s' AND '%s' GROUP BY truck; "
+            "SELECT truck, count(*), total(CASE WHEN product = 'diesel' THEN gallons END), "
+            "total(CASE WHEN product = 'diesel' THEN amount END), total(CASE WHEN product <> 'diesel' THEN amount END) "
+            "FROM fuel WHERE day BETWEEN '%s' AND '%s' GROUP BY truck;" % (PERIOD + PERIOD))
+    db = os.path.join(folder, "actuals.db")
+    actual = [binary, "-C", folder, "actual", "--from", PERIOD[0], "--to", PERIOD[1], "--format", "csv"]
+    timed(actual, 1)
+    ours, shell = [], []
+    for _ in range(runs):
+        ours += timed(actual, 1)
+        shell += timed(["sqlite3", "-readonly", db, sums], 1)
+    figures["actual"], figures["actual_shell"] = ours, shell
+    figures["log_bytes"] = os.path.getsize(db)
+    return figures
+
+
 def one_session(binary, folder, launcher):
     """The run that measures the waits, the bytes and the memory."""
     figures = {}
@@ -675,6 +789,18 @@ def report_rows(start, empty, f):
          % len(f["import_update"]), "%.2f ms (min %.2f, max %.2f), %.2fx the import of new ones (at most %.1fx)"
          % (ms(statistics.median(f["import_update"])), ms(min(f["import_update"])), ms(max(f["import_update"])),
             update_ratio(f), UPDATE_RATIO_BOUND)),
+        ("`lodewise fuel import` of 100,000 rows into a new actuals.db (median of %d)" % len(f["import"]),
+         "%.0f ms" % ms(statistics.median(f["import"]))),
+        ("sqlite3 shell `.import --csv` of the same file into a new database (median)",
+         "%.0f ms" % ms(statistics.median(f["import_shell"]))),
+        ("fuel import / sqlite3 .import", "%.2f" % (statistics.median(f["import"]) /
+                                                   statistics.median(f["import_shell"]))),
+        ("`lodewise actual` over 1000 trucks, 100,000 loads and 150,000 fuel rows, CSV (median of %d)"
+         % len(f["actual"]), "%.0f ms" % ms(statistics.median(f["actual"]))),
+        ("sqlite3 shell: the GROUP BY of the same sums over the same database (median)",
+         "%.0f ms" % ms(statistics.median(f["actual_shell"]))),
+        ("actual / sqlite3 GROUP BY", "%.2f" % (statistics.median(f["actual"]) /
+                                               statistics.median(f["actual_shell"]))),
         ("Peak memory: VmHWM before the exit", f["vm_hwm"]),
         ("Peak memory: ru_maxrss of the child", "%d kB" % f["maxrss_kb"]),
         ("Exit status after 5 Enter", "%d" % f["exit_status"]),
@@ -752,6 +878,9 @@ def main():
         purge_folder = os.path.join(scratch, "purge")
         os.mkdir(purge_folder)
         purge = time_purge(binary, purge_folder, max(args.runs // 4, 3))
+        if shutil.which("sqlite3") is None:
+            sys.exit("sqlite3 (the shell) is needed beside the log's commands")
+        figures.update(time_actuals(binary, scratch, max(args.runs // 4, 3)))
         measured = command_memory(binary, scratch, launcher)
 
     figures["empty_cpu"] = statistics.median(empty_cpu)

@@ -8,6 +8,7 @@ packages=(
   libncurses-dev                            # the terminal
   libcups2 libcups2-dev                     # printing through the spooler (loaded at the first report)
   nlohmann-json3-dev                        # the JSON of the command line
+  libsqlite3-dev sqlite3                    # actuals.db, the log of loads and fuel; the shell for its benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev # tests and benchmarks
   clang libclang-rt-14-dev                  # fuzzing (libFuzzer) and sanitizer runtimes
   tmux                                      # end-to-end tests in a real terminal

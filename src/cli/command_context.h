@@ -44,5 +44,13 @@ int runShow(CommandContext& context);
 int runReport(CommandContext& context);
 int runExport(CommandContext& context);
 int runImport(CommandContext& context);
+int runFuelAdd(CommandContext& context);
+int runLoadsAdd(CommandContext& context);
+int runFuelList(CommandContext& context);
+int runLoadsList(CommandContext& context);
+int runFuelImport(CommandContext& context);
+int runLoadsImport(CommandContext& context);
+int runActual(CommandContext& context);
+int runQuote(CommandContext& context);
 
 }  // namespace lodewise::command

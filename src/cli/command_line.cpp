@@ -68,6 +68,11 @@ Invocation parseCommandLine(std::span<const std::string> arguments) {
     if (!looksLikeOption) {
       if (invocation.command == nullptr) {
         invocation.command = findCommand(word);
+        // A command of two words, "fuel add": the second names what is done.
+        if (invocation.command == nullptr && i + 1 < arguments.size()) {
+          invocation.command = findCommand(word + " " + arguments[i + 1]);
+          if (invocation.command != nullptr) ++i;
+        }
         if (invocation.command == nullptr) throw UsageError("unknown command '" + word + "'");
       } else {
         invocation.operands.push_back(word);

@@ -72,6 +72,69 @@ constexpr std::array kImportOptions{
                .help = "numbers have a decimal point (default with commas between the cells)"},
 };
 
+constexpr std::array kPeriodFormats{"table"sv, "csv"sv, "json"sv};
+constexpr std::array kQuoteFormats{"text"sv, "json"sv};
+constexpr OptionEntry kFrom{.longName = "--from", .argument = "DATE", .help = "the first day of the period (YYYY-MM-DD)"};
+constexpr OptionEntry kTo{.longName = "--to", .argument = "DATE", .help = "the last day of the period (default: today)"};
+constexpr OptionEntry kReference{.longName = "--reference", .argument = "REF",
+                                 .help = "the invoice or load number; a second row with it is a double"};
+constexpr OptionEntry kPeriodFormat{
+    .longName = "--format", .argument = "FORMAT", .values = kPeriodFormats, .help = "the form of the output"};
+
+constexpr std::array kFuelAddOptions{
+    OptionEntry{.longName = "--date", .argument = "DATE", .help = "the day of the purchase (YYYY-MM-DD)"},
+    OptionEntry{.longName = "--gallons", .argument = "GALLONS", .help = "the gallons bought"},
+    OptionEntry{.longName = "--amount", .argument = "AMOUNT", .help = "what they cost"},
+    OptionEntry{.longName = "--state", .argument = "STATE", .help = "the state or province bought in"},
+    OptionEntry{.longName = "--product",
+               .argument = "PRODUCT",
+               .help = "diesel (the default), reefer or def: only diesel counts for miles per gallon"},
+    kReference,
+};
+
+constexpr std::array kLoadsAddOptions{
+    OptionEntry{.longName = "--date", .argument = "DATE", .help = "the day of the load (YYYY-MM-DD)"},
+    OptionEntry{.longName = "--loaded", .argument = "MILES", .help = "the loaded miles"},
+    OptionEntry{.longName = "--empty", .argument = "MILES", .help = "the empty miles driven to it"},
+    OptionEntry{.longName = "--pay", .argument = "AMOUNT", .help = "its pay, fuel surcharge and accessorials included"},
+    kReference,
+};
+
+constexpr std::array kLogListOptions{kFrom, kTo, kPeriodFormat};
+
+constexpr std::array kLogImportOptions{
+    OptionEntry{.longName = "--dry-run", .help = "check the file and report, add nothing"},
+    OptionEntry{.longName = "--map",
+               .argument = "FIELD=COLUMN",
+               .help = "read FIELD (date, truck, gallons, amount, state, product, reference, loaded_miles, "
+                       "empty_miles, pay, fuel_surcharge, accessorials) from the column named COLUMN",
+               .repeatable = true},
+    OptionEntry{.longName = "--date-format",
+               .argument = "FORMAT",
+               .help = "how the dates are written, as YYYY-MM-DD, MM/DD/YYYY, DD/MM/YYYY, M/D/YY or DD.MM.YYYY"},
+};
+
+constexpr std::array kActualOptions{
+    OptionEntry{.longName = "--from", .argument = "DATE",
+               .help = "the first day of the period (YYYY-MM-DD; default: 13 weeks up to --to)"},
+    kTo,
+    kPeriodFormat,
+    OptionEntry{.longName = "--loads", .help = "also every load of the period with its profit, the losses first"},
+    OptionEntry{.longName = "--apply",
+               .help = "set the truck's miles, fuel price and fuel mileage to the period's and save it"},
+    OptionEntry{.longName = "--dry-run", .help = "show what --apply would change, save nothing", .needs = "--apply"},
+};
+
+constexpr std::array kQuoteOptions{
+    OptionEntry{.longName = "--loaded", .argument = "MILES", .help = "the load's loaded miles"},
+    OptionEntry{.longName = "--empty", .argument = "MILES", .help = "the empty miles driven to it"},
+    OptionEntry{.longName = "--pay", .argument = "AMOUNT", .help = "what the load pays"},
+    OptionEntry{.longName = "--target",
+               .argument = "NET",
+               .help = "also the pay the load needs to earn its share of a net of NET a year"},
+    OptionEntry{.longName = "--format", .argument = "FORMAT", .values = kQuoteFormats, .help = "the form of the output"},
+};
+
 constexpr std::array kCommands{
     CommandEntry{"fleet", "", 0, 0, "a row per truck with its figures, then the fleet's totals", kFleetOptions},
     CommandEntry{"show", "NUMBER", 1, 1, "one truck: its 26 figures, the totals of the form and its figures",
@@ -84,6 +147,20 @@ constexpr std::array kCommands{
                 "add the trucks of a file in the form of export (CSV or JSON; - is standard input): all of them "
                 "or, at any bad row, none",
                 kImportOptions},
+    CommandEntry{"fuel add", "NUMBER", 1, 1, "log a fuel purchase of a truck", kFuelAddOptions},
+    CommandEntry{"fuel list", "[NUMBER]", 0, 1, "the logged fuel purchases of a period", kLogListOptions},
+    CommandEntry{"fuel import", "FILE", 1, 1,
+                "log the purchases of a fuel card's CSV export: all of them or, at any bad row, none",
+                kLogImportOptions},
+    CommandEntry{"loads add", "NUMBER", 1, 1, "log a load a truck ran", kLoadsAddOptions},
+    CommandEntry{"loads list", "[NUMBER]", 0, 1, "the logged loads of a period", kLogListOptions},
+    CommandEntry{"loads import", "FILE", 1, 1,
+                "log the loads of a load log's CSV: all of them or, at any bad row, none", kLogImportOptions},
+    CommandEntry{"actual", "[NUMBER...]", 0, -1,
+                "each truck's plan beside what the log says it ran in a period; with --apply, the plan set from it",
+                kActualOptions},
+    CommandEntry{"quote", "NUMBER", 1, 1, "what a load offer would earn a truck at its planned cost per mile",
+                kQuoteOptions},
 };
 
 constexpr std::array kExitStatuses{
@@ -93,7 +170,7 @@ constexpr std::array kExitStatuses{
     ExitStatusEntry{"2", "misuse: an unknown command or option, a missing or bad argument; without a "
                         "command, standard input is not a terminal"},
     ExitStatusEntry{"3", "lodewise is already running in the folder (the full-screen program, or import "
-                        "while it runs)"},
+                        "or actual --apply while it runs)"},
     ExitStatusEntry{"128+N", "ended by signal N: the full-screen program by SIGTERM, SIGHUP or SIGINT; a "
                             "command whose reader went away (lodewise fleet | head -1) by SIGPIPE, 141"},
 };

@@ -51,6 +51,14 @@ int runCommand(const Invocation& invocation, CommandContext& context) {
   if (name == "show") return runShow(context);
   if (name == "report") return runReport(context);
   if (name == "export") return runExport(context);
+  if (name == "fuel add") return runFuelAdd(context);
+  if (name == "fuel list") return runFuelList(context);
+  if (name == "fuel import") return runFuelImport(context);
+  if (name == "loads add") return runLoadsAdd(context);
+  if (name == "loads list") return runLoadsList(context);
+  if (name == "loads import") return runLoadsImport(context);
+  if (name == "actual") return runActual(context);
+  if (name == "quote") return runQuote(context);
   return runImport(context);
 }
 

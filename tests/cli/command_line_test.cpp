@@ -71,7 +71,9 @@ TEST(CommandLine, HelpListsEveryCommandOptionAndStatusOfTheTable) {
         EXPECT_NE(help.out.find(value.get<std::string>()), std::string::npos) << value;
     }
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"fleet", "show", "report", "export", "import"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"fleet", "show", "report", "export", "import", "fuel add", "fuel list",
+                                             "fuel import", "loads add", "loads list", "loads import", "actual",
+                                             "quote"}));
 
   std::vector<std::string> statuses;
   for (const auto& status : table["exit_statuses"]) statuses.push_back(status["status"]);

@@ -40,6 +40,13 @@ class Failures:
 
 # --- the program's list ------------------------------------------------------
 
+def command_named(text: str, names) -> str:
+    """The longest command name standing at the start of text ("fuel add"
+    before "fuel"), or None."""
+    found = [n for n in names if text == n or text.startswith(n + " ")]
+    return max(found, key=len) if found else None
+
+
 def option_names(option: dict) -> list:
     return [n for n in (option["short"], option["long"]) if n]
 
@@ -139,7 +146,10 @@ def check_manual_page(failures: Failures, interface: dict, source: str, sections
     by_command = {}
     for line in synopsis_lines:
         words = re.sub(r"[\[\]|]", " ", line).split()
-        command = next((w for w in words if w in [c["name"] for c in commands]), None)
+        # The name of two words ("fuel import") before the one of one ("import").
+        spoken = " " + " ".join(words) + " "
+        found = [c["name"] for c in commands if f" {c['name']} " in spoken]
+        command = max(found, key=len) if found else None
         by_command.setdefault(command, []).append(line)
     failures.same("commands in the SYNOPSIS", [c for c in by_command if c], [c["name"] for c in commands])
     for command in commands:
@@ -171,12 +181,14 @@ def check_manual_page(failures: Failures, interface: dict, source: str, sections
     # COMMANDS: each command with its operands, then its options with their
     # arguments, values and default.
     command_tags = tags("COMMANDS", 0)
-    failures.same("commands in COMMANDS", [e.tag.split()[0] for e in command_tags], [c["name"] for c in commands])
+    command_names = [c["name"] for c in commands]
+    tag_command = lambda tag: command_named(" ".join(tag.split()), command_names) or tag.split()[0]
+    failures.same("commands in COMMANDS", [tag_command(e.tag) for e in command_tags], command_names)
     for command in commands:
-        entry = next((e for e in command_tags if e.tag.split()[0] == command["name"]), None)
+        entry = next((e for e in command_tags if tag_command(e.tag) == command["name"]), None)
         if entry is None:
             continue
-        failures.check(" ".join(entry.tag.split()[1:]) == command["operands"].lower(),
+        failures.check(" ".join(entry.tag.split()[len(command["name"].split()):]) == command["operands"].lower(),
                        f"COMMANDS names {entry.tag!r}, wanted operands {command['operands'].lower()!r}")
         nested = tags("COMMANDS", 1, entry)
         failures.same(f"options of {command['name']} in COMMANDS",
@@ -238,8 +250,11 @@ def check_help(failures: Failures, interface: dict, text: str):
     failures.same("options under --help's Options", [n for l in blocks.get("Options", [])
                                                       for n in OPTION.findall(l.split("  ")[0])],
                   names_of(interface["global_options"]))
-    failures.same("commands under --help's Commands", first_words("Commands"),
-                  [c["name"] for c in interface["commands"]])
+    command_names = [c["name"] for c in interface["commands"]]
+    failures.same("commands under --help's Commands",
+                  [command_named(" ".join(line.split()), command_names) or line.split()[0]
+                   for line in blocks.get("Commands", [])],
+                  command_names)
     for command in interface["commands"]:
         lines = blocks.get(f"Command {command['name']}", [])
         failures.check(bool(lines) and lines[0].startswith(f"lodewise [-C DIR] {command['name']}"),

@@ -75,16 +75,21 @@ def all_names(options) -> list:
 def interface_cases(interface: dict) -> list:
     """(line, expected candidates) read from the program's own listing."""
     global_options = interface["global_options"]
+    # A command of two words ("fuel add") completes word by word.
+    first_words = list(dict.fromkeys(c["name"].split()[0] for c in interface["commands"]))
     cases = [
-        ("lodewise ", [c["name"] for c in interface["commands"]]),
+        ("lodewise ", first_words),
         ("lodewise -", all_names(global_options)),
         ("lodewise --", long_names(global_options)),
     ]
     for command in interface["commands"]:
         name = command["name"]
         options = command["options"]
-        cases.append((f"lodewise {name[:2]}",
-                      [c["name"] for c in interface["commands"] if c["name"].startswith(name[:2])]))
+        cases.append((f"lodewise {name[:2]}", [w for w in first_words if w.startswith(name[:2])]))
+        if " " in name:
+            first = name.split()[0]
+            cases.append((f"lodewise {first} ", [c["name"].split()[1] for c in interface["commands"]
+                                                  if c["name"].split()[0] == first]))
         cases.append((f"lodewise {name} -", all_names(options) + all_names(global_options)))
         cases.append((f"lodewise -C . {name} --", long_names(options) + long_names(global_options)))
         for option in options:
@@ -120,9 +125,9 @@ def operand_cases(interface: dict) -> list:
     cases = []
     for command in interface["commands"]:
         name, operands = command["name"], command["operands"]
-        if operands == "NUMBER":
+        if operands in ("NUMBER", "[NUMBER]"):
             cases += [(f"lodewise {name} ", trucks), (f"lodewise {name} T100 ", [])]
-        elif operands == "NUMBER...":
+        elif operands in ("NUMBER...", "[NUMBER...]"):
             cases += [(f"lodewise {name} ", trucks),
                       (f"lodewise {name} T100 A1 ", ["N5", "T101", "T\\ 7"])]
         elif operands == "FILE":

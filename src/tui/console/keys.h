@@ -61,6 +61,7 @@ inline const std::string enter{kEnter};
 inline const std::string backspace{kBackspace};
 inline const std::string f1 = extended(kF1Scan);
 inline const std::string f2 = extended(kF2Scan);
+inline const std::string f4 = extended(kF4Scan);
 inline const std::string f6 = extended(kF6Scan);
 inline const std::string f7 = extended(kF7Scan);
 inline const std::string f8 = extended(kF8Scan);

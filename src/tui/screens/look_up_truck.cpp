@@ -5,6 +5,7 @@
 #include "tui/form/analysis_form.h"
 #include "core/compute_analysis.h"
 #include "tui/screens/change_field.h"
+#include "tui/screens/plan_actual_screen.h"
 #include "tui/form/print_report.h"
 #include "tui/answer/answer_editor.h"
 #include "tui/truck_list/truck_list_keys.h"
@@ -30,7 +31,7 @@ constexpr int kPressF6Column = 27;
 // F10 leaves the look-up prompt; F2 opens the truck list.
 const ActionKeys kLookUpKeys{keys::f10, keys::f2};
 // The keys of a found truck's screen.
-const ActionKeys kTruckScreenKeys{keys::f6, keys::f7, keys::f8, keys::f9, keys::f10};
+const ActionKeys kTruckScreenKeys{keys::f4, keys::f6, keys::f7, keys::f8, keys::f9, keys::f10};
 
 // The figures and every total that can be worked out. A record made
 // outside the program may hold a fuel mileage of 0, or figures whose totals
@@ -85,6 +86,8 @@ void showTruck(ScreenContext& context, std::string& lookUpAnswer, TruckRecord& r
       showMessageBorder(context);
       highlightChangeCodes(context);
       changeField(context, record);
+    } else if (key == keys::f4) {
+      showPlanAgainstActual(context, record);
     } else if (key == keys::f7) {
       printAnalysisReport(context, record);
     } else if (key == keys::f8) {

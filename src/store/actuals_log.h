@@ -1,0 +1,134 @@
+#pragma once
+// The log of what the trucks really ran: loads and fuel purchases, kept in
+// actuals.db in the data folder, an SQLite database. Everything that writes
+// it is one transaction, so an import is stored whole or not at all whatever
+// ends the program; several copies of lodewise may use it at once (SQLite's
+// own locks, with a wait when another copy is writing).
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace lodewise {
+
+inline constexpr std::string_view kActualsFileName = "actuals.db";
+
+// Anything wrong with actuals.db; the message names it and says why.
+class ActualsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Tractor diesel counts for miles per gallon; reefer fuel and DEF are a
+// cost of the truck but burn no road miles.
+enum class FuelProduct { diesel, reefer, def };
+std::string_view productName(FuelProduct product);
+std::optional<FuelProduct> productNamed(std::string_view name);
+
+// Dates are ISO text (YYYY-MM-DD), so that text order is date order.
+struct FuelPurchase {
+  std::string truck;  // the truck number as the user reads it, trailing blanks dropped
+  std::string date;
+  double gallons = 0;
+  double amount = 0;
+  std::string state;
+  FuelProduct product = FuelProduct::diesel;
+  std::string reference;  // empty: none
+};
+
+struct LoadRun {
+  std::string truck;
+  std::string date;
+  double loadedMiles = 0;
+  double emptyMiles = 0;
+  double pay = 0;  // line haul with its fuel surcharge and accessorials
+  std::string reference;
+};
+
+// Both ends included.
+struct DatePeriod {
+  std::string from;
+  std::string to;
+};
+
+// What a truck ran in a period, summed.
+struct ActualSums {
+  long loads = 0;
+  double loadedMiles = 0;
+  double emptyMiles = 0;
+  double pay = 0;
+  long fuelPurchases = 0;
+  double dieselGallons = 0;
+  double dieselAmount = 0;
+  double otherFuelAmount = 0;  // reefer fuel and DEF
+};
+
+struct AddedRows {
+  long added = 0;
+  long doubles = 0;  // already in the log: the same truck and reference, or the same row
+};
+
+class ActualsLog {
+ public:
+  enum class Use {
+    read,   // a missing database reads as empty and is not created
+    write,  // created when missing, its schema brought up to date
+  };
+
+  // Opens actuals.db in the folder. Raises ActualsError for a database that
+  // is not lodewise's, comes from a newer lodewise, is damaged, may not be
+  // written (for Use::write), or is a link or another user's file in a
+  // folder others may write.
+  ActualsLog(const std::string& folder, Use use);
+  // A log of the same schema held in memory, for trials against no file.
+  static std::unique_ptr<ActualsLog> inMemory();
+  ~ActualsLog();
+  ActualsLog(const ActualsLog&) = delete;
+  ActualsLog& operator=(const ActualsLog&) = delete;
+
+  // All the rows or none, in one transaction. Rows already in the log are
+  // skipped and counted as doubles. A trial (a dry run) counts the same
+  // and then rolls the transaction back.
+  enum class Write { keep, trial };
+  AddedRows addFuel(std::span<const FuelPurchase> rows, Write write = Write::keep);
+  AddedRows addLoads(std::span<const LoadRun> rows, Write write = Write::keep);
+
+  // The rows of the period in date order, of one truck or (empty) of all.
+  void eachFuel(const std::string& truck, const DatePeriod& period,
+                const std::function<void(const FuelPurchase&)>& row) const;
+  void eachLoad(const std::string& truck, const DatePeriod& period,
+                const std::function<void(const LoadRun&)>& row) const;
+
+  // The period's sums of every truck that has rows in it.
+  std::map<std::string, ActualSums> sumsByTruck(const DatePeriod& period) const;
+  // The same for one truck: a range scan of its rows.
+  ActualSums sumsOf(const std::string& truck, const DatePeriod& period) const;
+
+  // The schema version this program writes.
+  static constexpr int kSchemaVersion = 1;
+  // What PRAGMA application_id holds in a database of lodewise's ("lodw").
+  static constexpr int kApplicationId = 0x6c6f6477;
+
+ private:
+  ActualsLog() = default;
+  void prepareSchema(Use use);
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  bool hasSchema_ = false;
+};
+
+// Refuses (ActualsError) actuals.db, actuals.db-wal or actuals.db-shm when
+// one is a symbolic link or no regular file, or when it belongs to another
+// user and the folder may be written by others than its owner: such a file
+// may have been planted by someone who could not write the data itself.
+void refuseUntrustedActualsFiles(const std::string& folder);
+
+}  // namespace lodewise

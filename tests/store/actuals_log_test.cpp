@@ -1,0 +1,400 @@
+// actuals.db against a real SQLite database in a temporary folder.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "harness/as_unprivileged_user.h"
+#include "harness/temp_folder.h"
+#include "store/actuals_log.h"
+
+namespace lodewise {
+namespace {
+
+using testing::TempFolder;
+using ::testing::HasSubstr;
+
+const DatePeriod kAllTime{"0000-01-01", "9999-12-31"};
+
+FuelPurchase fuel(std::string truck, std::string date, double gallons, double amount, FuelProduct product,
+                  std::string reference = "") {
+  return FuelPurchase{std::move(truck), std::move(date), gallons, amount, "TX", product, std::move(reference)};
+}
+
+LoadRun load(std::string truck, std::string date, double loaded, double empty, double pay, std::string reference = "") {
+  return LoadRun{std::move(truck), std::move(date), loaded, empty, pay, std::move(reference)};
+}
+
+// A query straight through SQLite, beside the program's own connection.
+std::string queryText(const std::string& path, const std::string& sql, int column = 0) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* statement = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  std::string text;
+  if (sqlite3_step(statement) == SQLITE_ROW) text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return text;
+}
+
+void executeSql(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+long loadCount(const TempFolder& folder) {
+  const ActualsLog log(folder.path(), ActualsLog::Use::read);
+  long count = 0;
+  log.eachLoad("", kAllTime, [&](const LoadRun&) { ++count; });
+  return count;
+}
+
+TEST(ActualsLog, IsCreatedInWalModeWithItsVersionAndFullSyncs) {
+  const TempFolder folder;
+  { ActualsLog log(folder.path(), ActualsLog::Use::write); }
+  const std::string path = folder.pathOf("actuals.db");
+  EXPECT_EQ(queryText(path, "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(queryText(path, "PRAGMA user_version"), "1");
+  EXPECT_EQ(queryText(path, "PRAGMA application_id"), std::to_string(ActualsLog::kApplicationId));
+  // The period of one truck is found through its index, not by reading every row.
+  EXPECT_THAT(queryText(path, "EXPLAIN QUERY PLAN SELECT count(*) FROM loads WHERE truck = 'A' AND day BETWEEN "
+                              "'2026-01-01' AND '2026-02-01'",
+                        3),
+              HasSubstr("USING COVERING INDEX loads_by_truck_day"));
+  // Opening it again changes nothing and keeps the version.
+  { ActualsLog log(folder.path(), ActualsLog::Use::write); }
+  EXPECT_EQ(queryText(path, "PRAGMA user_version"), "1");
+}
+
+TEST(ActualsLog, ReadingAFolderWithoutTheLogCreatesNothing) {
+  const TempFolder folder;
+  const ActualsLog log(folder.path(), ActualsLog::Use::read);
+  EXPECT_EQ(log.sumsByTruck(kAllTime).size(), 0u);
+  EXPECT_FALSE(folder.exists("actuals.db"));
+}
+
+TEST(ActualsLog, SkipsDoublesBySameTruckAndReferenceOrByTheSameRow) {
+  const TempFolder folder;
+  ActualsLog log(folder.path(), ActualsLog::Use::write);
+  const std::vector<FuelPurchase> first{
+      fuel("T-1", "2026-03-02", 100, 400, FuelProduct::diesel, "INV1"),
+      fuel("T-1", "2026-03-03", 10, 30, FuelProduct::def),
+      fuel("T-2", "2026-03-02", 100, 400, FuelProduct::diesel, "INV1"),  // another truck: not a double
+  };
+  const AddedRows added = log.addFuel(first);
+  EXPECT_EQ(added.added, 3);
+  EXPECT_EQ(added.doubles, 0);
+  const std::vector<FuelPurchase> again{
+      fuel("T-1", "2026-03-09", 50, 210, FuelProduct::diesel, "INV1"),  // same reference, other figures
+      fuel("T-1", "2026-03-03", 10, 30, FuelProduct::def),              // the same row without a reference
+      fuel("T-1", "2026-03-03", 10, 31, FuelProduct::def),              // differs in the amount: new
+  };
+  const AddedRows second = log.addFuel(again);
+  EXPECT_EQ(second.added, 1);
+  EXPECT_EQ(second.doubles, 2);
+}
+
+TEST(ActualsLog, SumsAPeriodWithBothEndsIncludedPerTruckAndByProduct) {
+  const TempFolder folder;
+  ActualsLog log(folder.path(), ActualsLog::Use::write);
+  log.addLoads(std::vector<LoadRun>{
+      load("T-1", "2026-02-28", 999, 999, 999),  // the day before
+      load("T-1", "2026-03-01", 1500, 400, 2400),
+      load("T-1", "2026-03-14", 1700, 600, 2800),
+      load("T-1", "2026-03-15", 999, 999, 999),  // the day after
+      load("T-2", "2026-03-05", 100, 10, 300),
+  });
+  log.addFuel(std::vector<FuelPurchase>{
+      fuel("T-1", "2026-03-02", 500, 2000, FuelProduct::diesel),
+      fuel("T-1", "2026-03-09", 300, 1300, FuelProduct::diesel),
+      fuel("T-1", "2026-03-09", 20, 80, FuelProduct::reefer),
+      fuel("T-1", "2026-03-10", 10, 40, FuelProduct::def),
+      fuel("T-1", "2026-03-16", 77, 77, FuelProduct::diesel),
+  });
+  const DatePeriod period{"2026-03-01", "2026-03-14"};
+  const ActualSums one = log.sumsOf("T-1", period);
+  EXPECT_EQ(one.loads, 2);
+  EXPECT_EQ(one.loadedMiles, 3200);
+  EXPECT_EQ(one.emptyMiles, 1000);
+  EXPECT_EQ(one.pay, 5200);
+  EXPECT_EQ(one.fuelPurchases, 4);
+  EXPECT_EQ(one.dieselGallons, 800);
+  EXPECT_EQ(one.dieselAmount, 3300);
+  EXPECT_EQ(one.otherFuelAmount, 120);
+
+  const auto all = log.sumsByTruck(period);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all.at("T-1").pay, one.pay);
+  EXPECT_EQ(all.at("T-1").dieselGallons, one.dieselGallons);
+  EXPECT_EQ(all.at("T-2").loadedMiles, 100);
+  EXPECT_EQ(all.at("T-2").fuelPurchases, 0);
+
+  std::vector<std::string> days;
+  log.eachLoad("T-1", period, [&](const LoadRun& row) { days.push_back(row.date); });
+  EXPECT_EQ(days, (std::vector<std::string>{"2026-03-01", "2026-03-14"}));
+}
+
+TEST(ActualsLog, AWriteThatFailsStoresNoneOfItsRows) {
+  const TempFolder folder;
+  ActualsLog log(folder.path(), ActualsLog::Use::write);
+  std::vector<LoadRun> rows;
+  for (int i = 0; i < 100; ++i) rows.push_back(load("T-1", "2026-03-01", i, 1, 100, "L" + std::to_string(i)));
+  rows[60].date = "03/01/2026";  // no ISO date: the schema refuses it
+  EXPECT_THROW(log.addLoads(rows), ActualsError);
+  EXPECT_EQ(loadCount(folder), 0);
+}
+
+struct Refusal {
+  const char* what;
+  void (*make)(const TempFolder&);
+  const char* words;
+};
+
+TEST(ActualsLog, RefusesADatabaseItCannotTrustNamingTheFile) {
+  const Refusal refusals[] = {
+      {"another program's database",
+       [](const TempFolder& f) { executeSql(f.pathOf("actuals.db"), "CREATE TABLE orders(id INTEGER)"); },
+       "not lodewise's log"},
+      {"a newer lodewise's",
+       [](const TempFolder& f) {
+         executeSql(f.pathOf("actuals.db"),
+                    "PRAGMA application_id = " + std::to_string(ActualsLog::kApplicationId) + "; PRAGMA user_version = 7");
+       },
+       "made by a newer lodewise (its version 7"},
+      {"no database at all", [](const TempFolder& f) { f.writeFile("actuals.db", std::string(4096, 'x')); },
+       "not a database of lodewise's"},
+      {"a symbolic link",
+       [](const TempFolder& f) {
+         { ActualsLog log(f.path(), ActualsLog::Use::write); }
+         ASSERT_EQ(::rename(f.pathOf("actuals.db").c_str(), f.pathOf("real.db").c_str()), 0);
+         ASSERT_EQ(::symlink("real.db", f.pathOf("actuals.db").c_str()), 0);
+       },
+       "actuals.db is a symbolic link"},
+      {"a linked -wal file",
+       [](const TempFolder& f) {
+         f.writeFile("elsewhere", "");
+         ASSERT_EQ(::symlink("elsewhere", f.pathOf("actuals.db-wal").c_str()), 0);
+       },
+       "actuals.db-wal is a symbolic link"},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.what);
+    const TempFolder folder;
+    refusal.make(folder);
+    const std::string before = folder.exists("actuals.db") ? folder.readFile("actuals.db") : "";
+    for (const ActualsLog::Use use : {ActualsLog::Use::read, ActualsLog::Use::write}) {
+      try {
+        ActualsLog log(folder.path(), use);
+        ADD_FAILURE() << "opened";
+      } catch (const ActualsError& error) {
+        EXPECT_THAT(error.what(), HasSubstr(refusal.words));
+        EXPECT_THAT(error.what(), HasSubstr("actuals.db"));
+      }
+    }
+    if (!before.empty()) {
+      EXPECT_EQ(folder.readFile("actuals.db"), before);
+    }
+  }
+}
+
+TEST(ActualsLog, RefusesAnotherUsersDatabaseInAFolderOthersMayWrite) {
+  if (!testing::runningAsRoot()) GTEST_SKIP() << "making a file of another user's needs root";
+  const TempFolder folder;
+  { ActualsLog log(folder.path(), ActualsLog::Use::write); }
+  ASSERT_EQ(::chown(folder.pathOf("actuals.db").c_str(), 65534, 65534), 0);
+  // In the owner's own folder that only its owner may write, it is the owner's to keep there.
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+  EXPECT_NO_THROW(ActualsLog(folder.path(), ActualsLog::Use::read));
+  ASSERT_EQ(::chmod(folder.path().c_str(), 01777), 0);
+  try {
+    ActualsLog log(folder.path(), ActualsLog::Use::read);
+    ADD_FAILURE() << "opened";
+  } catch (const ActualsError& error) {
+    EXPECT_THAT(error.what(), HasSubstr("actuals.db belongs to another user"));
+  }
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0700), 0);
+}
+
+TEST(ActualsLog, AReadOnlyDatabaseIsReadButNotWritten) {
+  const TempFolder folder;
+  {
+    ActualsLog log(folder.path(), ActualsLog::Use::write);
+    log.addLoads(std::vector<LoadRun>{load("T-1", "2026-03-01", 10, 1, 50)});
+  }
+  ASSERT_EQ(::chmod(folder.pathOf("actuals.db").c_str(), 0444), 0);
+  testing::asUnprivilegedUser({&folder}, [&] {
+    try {
+      ActualsLog log(folder.path(), ActualsLog::Use::write);
+      ADD_FAILURE() << "opened for writing";
+    } catch (const ActualsError& error) {
+      EXPECT_THAT(error.what(), HasSubstr("actuals.db: it may not be written"));
+    }
+    EXPECT_EQ(loadCount(folder), 1);
+  });
+}
+
+// A disk that fills during an import: the import fails naming actuals.db,
+// and the log keeps what it had. The disk is a small tmpfs in a mount
+// namespace of a child's own, which only root may make.
+TEST(ActualsLog, AFullDiskFailsTheWholeImportAndKeepsTheLogAsItWas) {
+  if (!testing::runningAsRoot()) GTEST_SKIP() << "mounting a small file system needs root";
+  const TempFolder folder;
+  const std::string disk = folder.pathOf("disk");
+  ASSERT_EQ(::mkdir(disk.c_str(), 0700), 0);
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    std::string report;
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0) {
+      report = "no mount";
+    } else {
+      try {
+        ActualsLog log(disk, ActualsLog::Use::write);
+        log.addLoads(std::vector<LoadRun>{load("T-1", "2026-03-01", 1, 1, 1, "kept")});
+        std::vector<LoadRun> rows;
+        for (int i = 0; i < 20000; ++i)
+          rows.push_back(load("T-1", "2026-03-02", i, 1, 1, std::string(40, 'r') + std::to_string(i)));
+        log.addLoads(rows);
+        report = "the import went in";
+      } catch (const ActualsError& error) {
+        report = error.what();
+      }
+      try {
+        const ActualsLog log(disk, ActualsLog::Use::read);
+        long count = 0;
+        log.eachLoad("", kAllTime, [&](const LoadRun&) { ++count; });
+        report += "|" + std::to_string(count);
+      } catch (const ActualsError& error) {
+        report += std::string("|") + error.what();
+      }
+    }
+    if (::write(pipeEnds[1], report.data(), report.size()) < 0) ::_exit(2);
+    ::_exit(0);
+  }
+  ::close(pipeEnds[1]);
+  std::string report;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  if (report == "no mount") GTEST_SKIP() << "this system does not let root mount a tmpfs here";
+  EXPECT_THAT(report, HasSubstr("actuals.db: the disk is full; nothing was written|1")) << report;
+}
+
+// Copies writing at the same time wait for each other: every row of each lands.
+TEST(ActualsLog, TwoCopiesWritingAtOnceLoseNothing) {
+  const TempFolder folder;
+  { ActualsLog log(folder.path(), ActualsLog::Use::write); }
+  constexpr int kBatches = 30;
+  constexpr int kRows = 50;
+  std::vector<pid_t> children;
+  for (int copy = 0; copy < 2; ++copy) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      try {
+        ActualsLog log(folder.path(), ActualsLog::Use::write);
+        for (int batch = 0; batch < kBatches; ++batch) {
+          std::vector<LoadRun> rows;
+          for (int i = 0; i < kRows; ++i)
+            rows.push_back(load("T-" + std::to_string(copy), "2026-03-01", 1, 1, 1,
+                                std::to_string(batch) + "/" + std::to_string(i)));
+          log.addLoads(rows);
+        }
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(loadCount(folder), 2 * kBatches * kRows);
+}
+
+// A large import killed at moments spread over its run leaves the log with
+// none of its rows or all of them, and usable. The moments are fractions of
+// the time an import takes here, so that the sweep covers it on a slow
+// machine (or a sanitizer build) as on a fast one.
+TEST(ActualsLog, AnImportKilledAtAnyMomentStoresAllOrNothing) {
+  constexpr int kRows = 40000;
+  // Runs the import in a child and kills it after `delay` (never: lets it end).
+  auto importIn = [](const TempFolder& folder, std::optional<std::chrono::microseconds> delay) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ActualsLog log(folder.path(), ActualsLog::Use::write);
+      std::vector<LoadRun> rows;
+      for (int i = 0; i < kRows; ++i) rows.push_back(load("T-1", "2026-03-01", i, 1, 100, "L" + std::to_string(i)));
+      log.addLoads(rows);
+      ::_exit(0);
+    }
+    if (delay) {
+      std::this_thread::sleep_for(*delay);
+      ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+  };
+  const auto started = std::chrono::steady_clock::now();
+  {
+    const TempFolder whole;
+    ASSERT_EQ(importIn(whole, std::nullopt), 0);
+    ASSERT_EQ(loadCount(whole), kRows);
+  }
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  bool sawNone = false;
+  bool sawAll = false;
+  for (int step = 0; step <= 14; ++step) {
+    const auto delay = took * step / 10;
+    SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " us of " + std::to_string(took.count()));
+    const TempFolder folder;
+    importIn(folder, delay);
+    if (!folder.exists("actuals.db")) {
+      sawNone = true;
+      continue;
+    }
+    long count = -1;
+    try {
+      count = loadCount(folder);
+    } catch (const ActualsError& error) {
+      // Killed while creating the database itself, before its schema was in.
+      EXPECT_THAT(error.what(), HasSubstr("actuals.db")) << error.what();
+      continue;
+    }
+    EXPECT_TRUE(count == 0 || count == kRows) << count;
+    sawNone = sawNone || count == 0;
+    sawAll = sawAll || count == kRows;
+    // Still writable after the kill.
+    ActualsLog log(folder.path(), ActualsLog::Use::write);
+    EXPECT_EQ(log.addLoads(std::vector<LoadRun>{load("T-1", "2026-03-02", 1, 1, 1)}).added, 1);
+  }
+  EXPECT_TRUE(sawNone);
+  EXPECT_TRUE(sawAll);
+}
+
+}  // namespace
+}  // namespace lodewise
