@@ -339,7 +339,11 @@ void OutputFile::rewriteInPlace(int source, std::uint64_t size) {
   if (size > 0) {
     const int cause = ::posix_fallocate(target, 0, static_cast<off_t>(size));
     if (cause != 0 && cause != EOPNOTSUPP && cause != EINVAL) {
-      if (static_cast<std::uint64_t>(statusOf(target).st_size) != oldSize) ::ftruncate(target, static_cast<off_t>(oldSize));
+      // The file back to its old length as far as it goes: the cause told
+      // is the failure of the room, whatever this gives.
+      if (static_cast<std::uint64_t>(statusOf(target).st_size) != oldSize) {
+        [[maybe_unused]] const int ignored = ::ftruncate(target, static_cast<off_t>(oldSize));
+      }
       fail(cause);
     }
   }
