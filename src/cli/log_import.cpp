@@ -109,11 +109,13 @@ class Importer {
       while (std::optional<CsvRecord> record = reader.next()) keep(*record);
     } catch (const CsvRecordTooLong& error) {
       problems_.clear();
+      dropped_ = 0;
       add(error.line(), "", "more than " + std::to_string(error.limit()) +
                                 " bytes without the end of a row; the file was read no further");
       reject();
     } catch (const CsvSyntaxError& error) {
       problems_.clear();
+      dropped_ = 0;
       add(error.line(), "", error.what());
       reject();
     } catch (const InputFileError& error) {
@@ -165,14 +167,17 @@ class Importer {
     return *read.value;
   }
 
+  // A file of a million bad rows keeps no more than a few hundred of its
+  // problems: the first by line, the ones shown, and the count of the rest.
   void add(int line, std::string column, std::string reason) {
     problems_.push_back({line, std::move(column), std::move(reason)});
+    if (problems_.size() >= 8 * kProblemsShown) keepFirstProblems();
   }
   bool clean() const { return problems_.empty(); }
 
   // Every problem as FILE:LINE: column: reason, then the failure.
   [[noreturn]] void reject() {
-    std::stable_sort(problems_.begin(), problems_.end(), [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    keepFirstProblems();
     for (std::size_t i = 0; i < problems_.size() && i < kProblemsShown; ++i) {
       const Problem& p = problems_[i];
       // Cells, columns and the file's name come from outside: shown escaped.
@@ -182,12 +187,20 @@ class Importer {
       if (!p.column.empty()) context_.err << shownText(p.column) << ": ";
       context_.err << shownText(p.reason) << '\n';
     }
-    if (problems_.size() > kProblemsShown)
-      context_.err << shownText(shownName()) << ": and " << problems_.size() - kProblemsShown << " more problems\n";
+    if (problems_.size() + dropped_ > kProblemsShown)
+      context_.err << shownText(shownName()) << ": and " << problems_.size() + dropped_ - kProblemsShown
+                   << " more problems\n";
     throw CommandError(shownText(shownName()) + ": nothing was added");
   }
 
  private:
+  void keepFirstProblems() {
+    std::stable_sort(problems_.begin(), problems_.end(), [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    if (problems_.size() <= kProblemsShown) return;
+    dropped_ += problems_.size() - kProblemsShown;
+    problems_.resize(kProblemsShown);
+  }
+
   struct KeptRow {
     int line = 0;
     std::vector<std::string> cells;  // of the columns read, trimmed, in the order of columns_
@@ -241,6 +254,7 @@ class Importer {
   std::vector<std::size_t> columns_;      // the header's column of each slot
   std::vector<KeptRow> rows_;
   std::vector<Problem> problems_;
+  std::size_t dropped_ = 0;  // problems past the first ones, counted only
   std::unordered_map<std::string, std::string> trucks_;  // index key to the name in the log
   std::optional<DateFormat> format_;
   std::vector<std::optional<std::string>> dates_;

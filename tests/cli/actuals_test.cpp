@@ -456,5 +456,24 @@ TEST(Actuals, ACellOrFileTheReaderRefusesIsNamedAndNothingIsStored) {
   EXPECT_THAT(both.err, HasSubstr("lodewise: --decimal-comma and --decimal-point cannot both be given"));
 }
 
+// A file of many bad rows is told by its first problems, in the order of
+// the file whichever check found them, and the count of the rest.
+TEST(Actuals, ManyBadRowsAreToldByTheFirstFiftyAndTheCountOfTheRest) {
+  const Logged logged;
+  std::string file = "Unit,Date,Gallons,Amount\n";
+  for (int i = 0; i < 400; ++i) file += "T-100,2026-03-02,lots,400\n";  // lines 2 to 401: a number
+  for (int i = 0; i < 400; ++i) file += "T-100,2026-03-02\n";           // lines 402 to 801: a short row
+  logged.folder.writeFile("bad.csv", file);
+  const ProcessResult result = logged.run({"fuel", "import", logged.folder.pathOf("bad.csv")});
+  EXPECT_EQ(result.status, 1);
+  const std::string path = logged.folder.pathOf("bad.csv");
+  EXPECT_THAT(result.err, ::testing::StartsWith(path + ":2: Gallons: 'lots' is not a number"));
+  EXPECT_THAT(result.err, HasSubstr(path + ":51: Gallons"));
+  EXPECT_THAT(result.err, ::testing::Not(HasSubstr(path + ":52:")));
+  EXPECT_THAT(result.err, ::testing::Not(HasSubstr("fields where the header has")));
+  EXPECT_THAT(result.err, HasSubstr(path + ": and 750 more problems\n"));
+  EXPECT_FALSE(logged.folder.exists("actuals.db"));
+}
+
 }  // namespace
 }  // namespace lodewise::testing
