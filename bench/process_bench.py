@@ -686,6 +686,19 @@ def command_memory(binary, scratch, launcher):
     rows_csv = os.path.join(inputs, "rows.csv")
     with open(rows_csv, "wb") as out:
         out.write(head + b"".join(b"N%d" % n + row[row.index(b","):] for n in range(20000)))
+    # The log's imports: a fuel card's header then no end of a row, a
+    # million rows the reader refuses, and 20000 purchases of the trucks.
+    fuel_head = b"Unit,Date,Gallons,Amount,Invoice\r\n"
+    sparse_fuel = os.path.join(inputs, "sparse-fuel.csv")
+    write_sparse(sparse_fuel, fuel_head, 2 * GIB)
+    bad_fuel = os.path.join(inputs, "bad-fuel.csv")
+    with open(bad_fuel, "wb") as out:
+        out.write(fuel_head + b"x,2026-03-02\r\n" * 1000000)
+    rows_fuel = os.path.join(inputs, "rows-fuel.csv")
+    with open(rows_fuel, "wb") as out:
+        out.write(fuel_head + b"".join(b"%s,2026-03-%02d,100.5,\"$1,402.75\",F%d\r\n"
+                                       % (numbers[n % len(numbers)].encode(), 1 + n % 28, n)
+                                       for n in range(20000)))
     linked = os.path.join(inputs, "linked.json")
     with open(linked, "wb") as out:
         out.write(b"old")
@@ -710,6 +723,12 @@ def command_memory(binary, scratch, launcher):
         ("import --dry-run: a header, a row and 2 GiB of NUL bytes", big, ["import", "--dry-run", sparse_csv]),
         ("import --dry-run /dev/zero", big, ["import", "--dry-run", "/dev/zero"]),
         ("import --dry-run: 20000 rows", big, ["import", "--dry-run", rows_csv]),
+        ("fuel import --dry-run: a header and 2 GiB of NUL bytes", big, ["fuel", "import", "--dry-run", sparse_fuel]),
+        ("fuel import --dry-run /dev/zero", big, ["fuel", "import", "--dry-run", "/dev/zero"]),
+        ("fuel import --dry-run: a million bad rows", big, ["fuel", "import", "--dry-run", bad_fuel]),
+        ("fuel import --dry-run: 20000 rows", big, ["fuel", "import", "--dry-run", rows_fuel]),
+        ("loads import --dry-run: a header and 2 GiB of NUL bytes", big,
+         ["loads", "import", "--dry-run", sparse_fuel]),
         ("fleet, 1000 trucks and a 2 GiB del.dat", marks, ["fleet"]),
     ]
     rows = []

@@ -112,6 +112,10 @@ constexpr std::array kLogImportOptions{
     OptionEntry{.longName = "--date-format",
                .argument = "FORMAT",
                .help = "how the dates are written, as YYYY-MM-DD, MM/DD/YYYY, DD/MM/YYYY, M/D/YY or DD.MM.YYYY"},
+    OptionEntry{.longName = "--decimal-comma",
+               .help = "numbers have a decimal comma (default with ; or tab between the cells)"},
+    OptionEntry{.longName = "--decimal-point",
+               .help = "numbers have a decimal point (default with commas between the cells)"},
 };
 
 constexpr std::array kActualOptions{
@@ -150,12 +154,14 @@ constexpr std::array kCommands{
     CommandEntry{"fuel add", "NUMBER", 1, 1, "log a fuel purchase of a truck", kFuelAddOptions},
     CommandEntry{"fuel list", "[NUMBER]", 0, 1, "the logged fuel purchases of a period", kLogListOptions},
     CommandEntry{"fuel import", "FILE", 1, 1,
-                "log the purchases of a fuel card's CSV export: all of them or, at any bad row, none",
+                "log the purchases of a fuel card's CSV export (- is standard input): all of them or, at any bad row, "
+                "none",
                 kLogImportOptions},
     CommandEntry{"loads add", "NUMBER", 1, 1, "log a load a truck ran", kLoadsAddOptions},
     CommandEntry{"loads list", "[NUMBER]", 0, 1, "the logged loads of a period", kLogListOptions},
     CommandEntry{"loads import", "FILE", 1, 1,
-                "log the loads of a load log's CSV: all of them or, at any bad row, none", kLogImportOptions},
+                "log the loads of a load log's CSV (- is standard input): all of them or, at any bad row, none",
+                kLogImportOptions},
     CommandEntry{"actual", "[NUMBER...]", 0, -1,
                 "each truck's plan beside what the log says it ran in a period; with --apply, the plan set from it",
                 kActualOptions},

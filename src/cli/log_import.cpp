@@ -7,16 +7,17 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <unordered_map>
 
 #include "cli/command_support.h"
 #include "cli/csv.h"
+#include "cli/csv_number.h"
 #include "cli/log_columns.h"
 #include "cli/log_dates.h"
 #include "cli/log_support.h"
 #include "cli/number_format.h"
 #include "cli/shown_text.h"
+#include "store/input_file.h"
 #include "store/truck_index.h"
 
 namespace lodewise::command {
@@ -33,13 +34,19 @@ struct Problem {
 // give one for every row.
 constexpr std::size_t kProblemsShown = 50;
 
-std::string readWholeInput(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw CommandError("cannot read " + path + ": " + std::strerror(errno));
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) throw CommandError("cannot read " + path);
-  return bytes.str();
+// The longest record read: a fuel card's export has a few dozen columns of
+// short cells; anything longer is not such a file, and is read no further.
+constexpr std::size_t kLongestRecord = 64 * 1024;
+
+// The convention of the numbers: as asked, or the one that goes with the
+// separator found.
+std::optional<DecimalMark> markGiven(const Invocation& invocation) {
+  const bool comma = invocation.has("--decimal-comma");
+  const bool point = invocation.has("--decimal-point");
+  if (comma && point) throw CommandError("--decimal-comma and --decimal-point cannot both be given", status::misuse);
+  if (comma) return DecimalMark::comma;
+  if (point) return DecimalMark::point;
+  return std::nullopt;
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -71,44 +78,63 @@ class Importer {
     path_ = context.invocation.operands.front();
   }
 
-  // The file read and checked: the rows to add, or every problem.
+  // The file read and checked: the rows to add, or every problem. Only the
+  // cells of the columns read are kept, a row at a time, never the file.
   void read() {
-    const std::string text = readWholeInput(path_);
+    const std::optional<DecimalMark> given = markGiven(context_.invocation);
+    std::optional<InputFile> input;
     try {
-      records_ = readCsv(text);
+      input.emplace(path_);
+    } catch (const InputFileError& error) {
+      throw CommandError("cannot read " + shownName() + ": " + error.what());
+    }
+    CsvReader reader([&] { return input->nextPiece(); }, kLongestRecord,
+                     CsvDialect{.sniffSeparator = true, .skipEmptyRecords = true});
+    try {
+      std::optional<CsvRecord> first = reader.next();
+      if (!first) {
+        add(0, "", "empty file: the first line must be the header");
+        reject();
+      }
+      mark_ = given.value_or(decimalMarkFor(reader.separator()));
+      header_ = std::move(first->fields);
+      ColumnFinding finding = findLogColumns(header_, kind_, context_.invocation.values("--map"));
+      for (std::string& problem : finding.problems) add(first->line, "", std::move(problem));
+      if (!problems_.empty()) reject();
+      at_ = std::move(finding.at);
+      for (const auto& [field, column] : at_) {
+        slot_.emplace(field, columns_.size());
+        columns_.push_back(column);
+      }
+      while (std::optional<CsvRecord> record = reader.next()) keep(*record);
+    } catch (const CsvRecordTooLong& error) {
+      problems_.clear();
+      dropped_ = 0;
+      add(error.line(), "", "more than " + std::to_string(error.limit()) +
+                                " bytes without the end of a row; the file was read no further");
+      reject();
     } catch (const CsvSyntaxError& error) {
+      problems_.clear();
+      dropped_ = 0;
       add(error.line(), "", error.what());
       reject();
+    } catch (const InputFileError& error) {
+      throw CommandError("cannot read " + shownName() + ": " + error.what());
     }
-    if (records_.empty()) {
-      add(0, "", "empty file: the first line must be the header");
-      reject();
-    }
-    header_ = records_.front().fields;
-    ColumnFinding finding = findLogColumns(header_, kind_, context_.invocation.values("--map"));
-    for (std::string& problem : finding.problems) add(records_.front().line, "", std::move(problem));
-    if (!problems_.empty()) reject();
-    at_ = std::move(finding.at);
     readDates();
     for (const StoredTruck& truck : StoredFleet(context_.folder).readTrucks())
       trucks_.emplace(TruckIndex::keyOf(truck.record.truckNumber), logKeyOf(truck.record));
   }
 
-  std::string path() const { return shownText(path_); }
+  std::string path() const { return shownText(shownName()); }
   bool has(LogField field) const { return at_.contains(field); }
 
-  std::size_t rowCount() const { return records_.size() - 1; }
-  const CsvRecord& row(std::size_t r) const { return records_[r + 1]; }
-  bool wellFormed(std::size_t r) {
-    if (row(r).fields.size() == header_.size()) return true;
-    add(row(r).line, "",
-        std::to_string(row(r).fields.size()) + " fields where the header has " + std::to_string(header_.size()));
-    return false;
-  }
+  std::size_t rowCount() const { return rows_.size(); }
+  int lineOf(std::size_t r) const { return rows_[r].line; }
   std::string_view cell(std::size_t r, LogField field) const {
-    const auto found = at_.find(field);
-    if (found == at_.end()) return {};
-    return trimmed(row(r).fields[found->second]);
+    const auto found = slot_.find(field);
+    if (found == slot_.end()) return {};
+    return rows_[r].cells[found->second];
   }
   std::string columnName(LogField field) const { return header_[at_.at(field)]; }
 
@@ -136,37 +162,67 @@ class Importer {
       if (!needed) return 0.0;
       return problem(r, field, "no number");
     }
-    const std::optional<float> value = readPlainNumber(text);
-    if (!value) return problem(r, field, "'" + std::string(text) + "' is not a number");
-    return static_cast<double>(*value);
+    const CsvNumber read = readCsvNumber(text, mark_);
+    if (!read.value) return problem(r, field, "'" + std::string(text) + "' is not a number: " + read.reason);
+    return *read.value;
   }
 
+  // A file of a million bad rows keeps no more than a few hundred of its
+  // problems: the first by line, the ones shown, and the count of the rest.
   void add(int line, std::string column, std::string reason) {
     problems_.push_back({line, std::move(column), std::move(reason)});
+    if (problems_.size() >= 8 * kProblemsShown) keepFirstProblems();
   }
   bool clean() const { return problems_.empty(); }
 
   // Every problem as FILE:LINE: column: reason, then the failure.
   [[noreturn]] void reject() {
-    std::stable_sort(problems_.begin(), problems_.end(), [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    keepFirstProblems();
     for (std::size_t i = 0; i < problems_.size() && i < kProblemsShown; ++i) {
       const Problem& p = problems_[i];
       // Cells, columns and the file's name come from outside: shown escaped.
-      context_.err << shownText(path_);
+      context_.err << shownText(shownName());
       if (p.line > 0) context_.err << ':' << p.line;
       context_.err << ": ";
       if (!p.column.empty()) context_.err << shownText(p.column) << ": ";
       context_.err << shownText(p.reason) << '\n';
     }
-    if (problems_.size() > kProblemsShown)
-      context_.err << shownText(path_) << ": and " << problems_.size() - kProblemsShown << " more problems\n";
-    throw CommandError(shownText(path_) + ": nothing was added");
+    if (problems_.size() + dropped_ > kProblemsShown)
+      context_.err << shownText(shownName()) << ": and " << problems_.size() + dropped_ - kProblemsShown
+                   << " more problems\n";
+    throw CommandError(shownText(shownName()) + ": nothing was added");
   }
 
  private:
+  void keepFirstProblems() {
+    std::stable_sort(problems_.begin(), problems_.end(), [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    if (problems_.size() <= kProblemsShown) return;
+    dropped_ += problems_.size() - kProblemsShown;
+    problems_.resize(kProblemsShown);
+  }
+
+  struct KeptRow {
+    int line = 0;
+    std::vector<std::string> cells;  // of the columns read, trimmed, in the order of columns_
+  };
+
+  std::string shownName() const { return path_ == "-" ? std::string("standard input") : path_; }
+
+  void keep(CsvRecord& record) {
+    if (record.fields.size() != header_.size()) {
+      add(record.line, "",
+          std::to_string(record.fields.size()) + " fields where the header has " + std::to_string(header_.size()));
+      return;
+    }
+    KeptRow row{record.line, {}};
+    row.cells.reserve(columns_.size());
+    for (const std::size_t column : columns_) row.cells.emplace_back(trimmed(record.fields[column]));
+    rows_.push_back(std::move(row));
+  }
+
   // Nothing, for the caller to give back as its reading.
   std::nullopt_t problem(std::size_t r, LogField field, std::string reason) {
-    add(row(r).line, columnName(field), std::move(reason));
+    add(lineOf(r), columnName(field), std::move(reason));
     return std::nullopt;
   }
 
@@ -174,7 +230,7 @@ class Importer {
     const std::string formatText = context_.invocation.value("--date-format");
     std::vector<std::string_view> cells;
     for (std::size_t r = 0; r < rowCount(); ++r)
-      cells.push_back(row(r).fields.size() == header_.size() ? cell(r, LogField::date) : std::string_view{});
+      cells.push_back(cell(r, LogField::date));
     if (context_.invocation.has("--date-format")) {
       format_ = DateFormat::named(formatText);
       if (!format_)
@@ -191,10 +247,14 @@ class Importer {
   CommandContext& context_;
   const LogFileKind& kind_;
   std::string path_;
-  std::vector<CsvRecord> records_;
+  DecimalMark mark_ = DecimalMark::point;
   std::vector<std::string> header_;
   std::map<LogField, std::size_t> at_;
+  std::map<LogField, std::size_t> slot_;  // where a field's cell is in a kept row
+  std::vector<std::size_t> columns_;      // the header's column of each slot
+  std::vector<KeptRow> rows_;
   std::vector<Problem> problems_;
+  std::size_t dropped_ = 0;  // problems past the first ones, counted only
   std::unordered_map<std::string, std::string> trucks_;  // index key to the name in the log
   std::optional<DateFormat> format_;
   std::vector<std::optional<std::string>> dates_;
@@ -226,7 +286,6 @@ int runFuelImport(CommandContext& context) {
   rows.reserve(file.rowCount());
   long notFuel = 0;
   for (std::size_t r = 0; r < file.rowCount(); ++r) {
-    if (!file.wellFormed(r)) continue;
     FuelPurchase purchase;
     const ProductClass product = classifyProduct(file.cell(r, LogField::product));
     if (product == ProductClass::notFuel) {
@@ -269,7 +328,6 @@ int runLoadsImport(CommandContext& context) {
   std::vector<LoadRun> rows;
   rows.reserve(file.rowCount());
   for (std::size_t r = 0; r < file.rowCount(); ++r) {
-    if (!file.wellFormed(r)) continue;
     const auto truck = file.truck(r);
     const auto date = file.date(r);
     const auto loaded = file.number(r, LogField::loadedMiles, true);
@@ -279,7 +337,7 @@ int runLoadsImport(CommandContext& context) {
     const auto accessorials = file.number(r, LogField::accessorials, false);
     if (!truck || !date || !loaded || !empty || !pay || !surcharge || !accessorials) continue;
     if (*loaded < 0 || *empty < 0) {
-      file.add(file.row(r).line, file.columnName(*loaded < 0 ? LogField::loadedMiles : LogField::emptyMiles),
+      file.add(file.lineOf(r), file.columnName(*loaded < 0 ? LogField::loadedMiles : LogField::emptyMiles),
                "miles cannot be below 0");
       continue;
     }

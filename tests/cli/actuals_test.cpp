@@ -353,5 +353,127 @@ TEST(Actuals, CommandsThatAreMisusedSayWhy) {
   EXPECT_FALSE(logged.folder.exists("actuals.db"));
 }
 
+// The files as the spreadsheets and fuel cards of other locales write them:
+// each is read to the same purchases.
+TEST(Actuals, ImportsReadTheCsvOfEverySpreadsheetAndFuelCard) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::vector<std::string> options;
+  };
+  const std::string stored =
+      "date,truck_number,product,gallons,amount,state,reference\r\n"
+      "2026-03-02,T-100,diesel,512.25,2048.5,TX,IN1001\r\n"
+      "2026-03-09,T-100,def,10,1234.5,OK,IN1002\r\n";
+  const Case cases[] = {
+      {"a European fuel card: semicolons, decimal commas, BOM, CR LF, euro cells, a cleared row",
+       "\xEF\xBB\xBF" "Unit;Trans. Date;State;Invoice;Product;Quantity;Amount\r\n"
+       "T-100;02.03.2026;TX;IN1001;ULSD;512,25;2.048,50 \xE2\x82\xAC\r\n"
+       ";;;;;;\r\n"
+       "T-100;09.03.2026;OK;\"IN1002\";\"DEF; bulk\";10;\"1 234,50 \xE2\x82\xAC\"\r\n",
+       {"--date-format", "DD.MM.YYYY"}},
+      {"tabs with decimal commas", "Unit\tDate\tState\tInvoice\tProduct\tGallons\tAmount\n"
+                                   "T-100\t2026-03-02\tTX\tIN1001\tULSD\t512,25\t2048,5\n"
+                                   "T-100\t2026-03-09\tOK\tIN1002\tDEF\t1,0E1\t1234,50\n",
+       {}},
+      {"currency cells with thousands groups", "Unit,Date,State,Invoice,Product,Gallons,Amount\r\n"
+                                               "T-100,2026-03-02,TX,IN1001,ULSD,512.25,\"$2,048.50\"\r\n"
+                                               "T-100,2026-03-09,OK,IN1002,DEF,10,\"$1,234.50\"\r\n"
+                                               ",,,,,,\r\n",
+       {}},
+      {"semicolons with decimal points, said outright", "Unit;Date;State;Invoice;Product;Gallons;Amount\n"
+                                                         "T-100;2026-03-02;TX;IN1001;ULSD;512.25;2048.50\n"
+                                                         "T-100;2026-03-09;OK;IN1002;DEF;10;1234.5\n",
+       {"--decimal-point"}},
+      {"commas with decimal commas, said outright", "Unit,Date,State,Invoice,Product,Gallons,Amount\n"
+                                                     "T-100,2026-03-02,TX,IN1001,ULSD,\"512,25\",\"2048,50\"\n"
+                                                     "T-100,2026-03-09,OK,IN1002,DEF,10,\"1.234,5\"\n",
+       {"--decimal-comma"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Logged logged;
+    logged.folder.writeFile("card.csv", c.file);
+    std::vector<std::string> arguments{"fuel", "import", logged.folder.pathOf("card.csv")};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const ProcessResult result = logged.run(arguments);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, logged.folder.pathOf("card.csv") +
+                              ": 2 purchases added, 0 skipped as doubles, 0 skipped as not fuel\n");
+    EXPECT_EQ(logged.run({"fuel", "list", "--from", "2026-03-01", "--to", "2026-03-31", "--format", "csv"}).out,
+              stored);
+  }
+}
+
+TEST(Actuals, ALoadLogComesFromStandardInputWithDecimalCommas) {
+  const Logged logged;
+  RunOptions options;
+  options.input =
+      "Load;Truck;Pickup Date;Loaded Miles;Deadhead;Line Haul;Fuel Surcharge\r\n"
+      "L-1;T-100;2026-03-01;1.500;400;\"2.100,50 \xE2\x82\xAC\";249,50\r\n";
+  const ProcessResult result = runLodewise({"-C", logged.folder.path(), "loads", "import", "-"}, options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "standard input: 1 load added, 0 skipped as doubles\n");
+  const auto rows = nlohmann::json::parse(
+      logged.run({"loads", "list", "--from", "2026-03-01", "--to", "2026-03-01", "--format", "json"}).out);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["loaded_miles"], 1500);
+  EXPECT_EQ(rows[0]["pay"], 2350);
+}
+
+// A file that is no CSV of the kind, or a number of the other convention,
+// is named where it shows; nothing is stored.
+TEST(Actuals, ACellOrFileTheReaderRefusesIsNamedAndNothingIsStored) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a decimal point where the semicolons give a comma",
+       "Unit;Date;Gallons;Amount\nT-100;2026-03-02;100;400\nT-100;2026-03-03;100;1,234.50\n",
+       ":3: Amount: '1,234.50' is not a number"},
+      {"a quote never closed", "Unit,Date,Gallons,Amount\nT-100,2026-03-02,100,400\nT-100,\"2026-03-03,100,400\n",
+       ":3: a quoted field is never closed"},
+      {"a row with no end", "Unit,Date,Gallons,Amount\nT-100,2026-03-02,100,400\n" + std::string(100000, 'x'),
+       ":3: more than 65536 bytes without the end of a row; the file was read no further"},
+      {"a header only", "\xEF\xBB\xBF\r\n", ": empty file: the first line must be the header"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Logged logged;
+    logged.folder.writeFile("bad.csv", c.file);
+    const ProcessResult result = logged.run({"fuel", "import", logged.folder.pathOf("bad.csv")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.err, HasSubstr(logged.folder.pathOf("bad.csv") + c.message));
+    EXPECT_THAT(result.err, HasSubstr("lodewise: " + logged.folder.pathOf("bad.csv") + ": nothing was added"));
+    EXPECT_FALSE(logged.folder.exists("actuals.db"));
+  }
+  const Logged logged;
+  const ProcessResult both =
+      logged.run({"fuel", "import", logged.folder.pathOf("fuel.csv"), "--decimal-comma", "--decimal-point"});
+  EXPECT_EQ(both.status, 2);
+  EXPECT_THAT(both.err, HasSubstr("lodewise: --decimal-comma and --decimal-point cannot both be given"));
+}
+
+// A file of many bad rows is told by its first problems, in the order of
+// the file whichever check found them, and the count of the rest.
+TEST(Actuals, ManyBadRowsAreToldByTheFirstFiftyAndTheCountOfTheRest) {
+  const Logged logged;
+  std::string file = "Unit,Date,Gallons,Amount\n";
+  for (int i = 0; i < 400; ++i) file += "T-100,2026-03-02,lots,400\n";  // lines 2 to 401: a number
+  for (int i = 0; i < 400; ++i) file += "T-100,2026-03-02\n";           // lines 402 to 801: a short row
+  logged.folder.writeFile("bad.csv", file);
+  const ProcessResult result = logged.run({"fuel", "import", logged.folder.pathOf("bad.csv")});
+  EXPECT_EQ(result.status, 1);
+  const std::string path = logged.folder.pathOf("bad.csv");
+  EXPECT_THAT(result.err, ::testing::StartsWith(path + ":2: Gallons: 'lots' is not a number"));
+  EXPECT_THAT(result.err, HasSubstr(path + ":51: Gallons"));
+  EXPECT_THAT(result.err, ::testing::Not(HasSubstr(path + ":52:")));
+  EXPECT_THAT(result.err, ::testing::Not(HasSubstr("fields where the header has")));
+  EXPECT_THAT(result.err, HasSubstr(path + ": and 750 more problems\n"));
+  EXPECT_FALSE(logged.folder.exists("actuals.db"));
+}
+
 }  // namespace
 }  // namespace lodewise::testing
