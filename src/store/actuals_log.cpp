@@ -371,16 +371,29 @@ AddedRows ActualsLog::addLoads(std::span<const LoadRun> rows, Write write) {
   return result;
 }
 
+namespace {
+
+// The rows of a period, of one truck (a range scan of its index) or of
+// all, oldest first. The columns and the table are the program's own words,
+// never the user's; the truck and the days are bound (bindPeriod).
+std::string periodSelect(std::string_view columns, std::string_view table, const std::string& truck) {
+  return "SELECT " + std::string(columns) + " FROM " + std::string(table) +
+         (truck.empty() ? " WHERE day BETWEEN ?1 AND ?2 ORDER BY day, truck, id"
+                        : " WHERE truck = ?3 AND day BETWEEN ?1 AND ?2 ORDER BY day, id");
+}
+
+void bindPeriod(Statement& select, const std::string& truck, const DatePeriod& period) {
+  select.bind(1, period.from).bind(2, period.to);
+  if (!truck.empty()) select.bind(3, truck);
+}
+
+}  // namespace
+
 void ActualsLog::eachFuel(const std::string& truck, const DatePeriod& period,
                           const std::function<void(const FuelPurchase&)>& row) const {
   if (!hasSchema_) return;
-  Statement select(db_, truck.empty()
-                            ? "SELECT truck, day, gallons, amount, state, product, reference FROM fuel "
-                              "WHERE day BETWEEN ?1 AND ?2 ORDER BY day, truck, id"
-                            : "SELECT truck, day, gallons, amount, state, product, reference FROM fuel "
-                              "WHERE truck = ?3 AND day BETWEEN ?1 AND ?2 ORDER BY day, id");
-  select.bind(1, period.from).bind(2, period.to);
-  if (!truck.empty()) select.bind(3, truck);
+  Statement select(db_, periodSelect("truck, day, gallons, amount, state, product, reference", "fuel", truck));
+  bindPeriod(select, truck, period);
   while (select.step()) {
     FuelPurchase purchase;
     purchase.truck = select.text(0);
@@ -397,13 +410,8 @@ void ActualsLog::eachFuel(const std::string& truck, const DatePeriod& period,
 void ActualsLog::eachLoad(const std::string& truck, const DatePeriod& period,
                           const std::function<void(const LoadRun&)>& row) const {
   if (!hasSchema_) return;
-  Statement select(db_, truck.empty()
-                            ? "SELECT truck, day, loaded_miles, empty_miles, pay, reference FROM loads "
-                              "WHERE day BETWEEN ?1 AND ?2 ORDER BY day, truck, id"
-                            : "SELECT truck, day, loaded_miles, empty_miles, pay, reference FROM loads "
-                              "WHERE truck = ?3 AND day BETWEEN ?1 AND ?2 ORDER BY day, id");
-  select.bind(1, period.from).bind(2, period.to);
-  if (!truck.empty()) select.bind(3, truck);
+  Statement select(db_, periodSelect("truck, day, loaded_miles, empty_miles, pay, reference", "loads", truck));
+  bindPeriod(select, truck, period);
   while (select.step()) {
     LoadRun load;
     load.truck = select.text(0);
