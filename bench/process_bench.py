@@ -5,6 +5,10 @@ Usage: bench/process_bench.py [path/to/lodewise] [--runs N] [--markdown] [--memo
 
 Runs the real binary (TERM=xterm-256color, LANG=C.UTF-8) in a temporary
 folder holding a trucknum.dat of 1000 trucks and measures:
+  - wall time from spawn to the drawn main menu with 1000 trucks and with
+    none, each run beside a run of an empty ncurses program (it sets its
+    locale, draws a box, shows it and waits for a key) to its drawn box,
+    and each as a ratio to it;
   - wall time from spawn to the drawn main menu (median of N runs), next to
     the time an empty C++ program (g++ -O2) takes from spawn to its exit, and
     the same empty program made to load the libraries lodewise loads;
@@ -123,6 +127,29 @@ def needed_libraries(binary):
 
 
 EMPTY_PROGRAM = "int main() {}\n"
+
+# What any full-screen program must do before its first screen: set the
+# locale, start ncurses, draw a box and show it, then wait for a key. It is
+# what lodewise's start-up is measured against; the one word in the box is
+# the mark that it has been drawn.
+EMPTY_NCURSES_PROGRAM = r"""
+#include <clocale>
+#include <ncurses.h>
+
+int main() {
+  std::setlocale(LC_ALL, "");
+  initscr();
+  box(stdscr, 0, 0);
+  mvaddstr(1, 1, "ready");
+  refresh();
+  getch();
+  endwin();
+}
+"""
+NCURSES_MARKS = ("ready",)
+# Start-up to the drawn menu at most this many times the empty ncurses
+# program's, with 1000 trucks and with none.
+START_UP_BOUND = {TRUCKS: 1.3, 0: 1.2}
 
 # The peak memory a parent sees in ru_maxrss includes the memory of the
 # process the child was forked from, up to its exec: from this script that
@@ -389,6 +416,49 @@ def time_start_up(binary, folder, runs):
         if status != 0:
             raise RuntimeError("lodewise ended with status %d" % status)
     return times, cpu
+
+
+def time_to_marks(binary, folder, marks, quit_keys):
+    """Wall time from spawn to the marks on the screen, and the CPU time
+    used by then; the program is then ended with quit_keys."""
+    session = Session(binary, folder)
+    try:
+        drawn = session.wait_for(marks)
+        session.drain()
+        cpu = run_time_ns(session.pid)[0] / 1e9
+        session.press(quit_keys)
+        status = session.finish()
+    except BaseException:
+        session.kill()
+        raise
+    if status != 0:
+        raise RuntimeError("%s ended with status %d" % (binary, status))
+    return drawn - session.started, cpu
+
+
+def time_start_up_beside_ncurses(binary, empty_ncurses, folders, runs):
+    """Start-up to the drawn menu over each folder, run by run beside the
+    empty ncurses program to its drawn box, so that both see the machine
+    as it is at that moment: {"ncurses": [...], trucks: [...]} of wall
+    times, and the same of CPU times."""
+    times = {"ncurses": []}
+    cpu = {"ncurses": []}
+    for trucks in folders:
+        times[trucks], cpu[trucks] = [], []
+    anywhere = next(iter(folders.values()))  # it reads no file
+    for _ in range(runs):
+        took, used = time_to_marks(empty_ncurses, anywhere, NCURSES_MARKS, b"q")
+        times["ncurses"].append(took)
+        cpu["ncurses"].append(used)
+        for trucks, folder in folders.items():
+            took, used = time_to_marks(binary, folder, MENU_MARKS, b"5" + ENTER)
+            times[trucks].append(took)
+            cpu[trucks].append(used)
+    return times, cpu
+
+
+def start_up_ratio(f, trucks):
+    return statistics.median(f["start_up"][trucks]) / statistics.median(f["start_up"]["ncurses"])
 
 
 def time_command(binary, folder, arguments, runs):
@@ -770,7 +840,22 @@ def idle_text(idle):
 
 def report_rows(start, empty, f):
     ms = lambda seconds: seconds * 1000
+    beside = f["start_up"]
     rows = [
+        ("Empty ncurses program (locale, initscr, box, refresh), spawn to its drawn box (median of %d)"
+         % len(beside["ncurses"]), "%.2f ms (min %.2f, max %.2f); CPU %.2f ms"
+         % (ms(statistics.median(beside["ncurses"])), ms(min(beside["ncurses"])), ms(max(beside["ncurses"])),
+            ms(statistics.median(f["start_up_cpu"]["ncurses"])))),
+    ]
+    for trucks in (TRUCKS, 0):
+        ratio = start_up_ratio(f, trucks)
+        rows.append(("Start-up to the drawn main menu, %d trucks, run by run beside it (median of %d)"
+                     % (trucks, len(beside[trucks])),
+                     "%.2f ms (min %.2f, max %.2f); CPU %.2f ms; %.2fx the empty ncurses program (at most %.1fx)%s"
+                     % (ms(statistics.median(beside[trucks])), ms(min(beside[trucks])), ms(max(beside[trucks])),
+                        ms(statistics.median(f["start_up_cpu"][trucks])), ratio, START_UP_BOUND[trucks],
+                        "" if ratio <= START_UP_BOUND[trucks] else "  OVER")))
+    rows += [
         ("Start-up to the drawn main menu, 1000 trucks (median of %d)" % len(start),
          "%.2f ms (min %.2f, max %.2f)" % (ms(statistics.median(start)), ms(min(start)), ms(max(start)))),
         ("Empty C++ program (g++ -O2), spawn to exit (median of %d)" % len(empty),
@@ -873,6 +958,10 @@ def main():
         os.mkdir(folder)
         write_fleet(folder)
         empty = compile_program(scratch, "empty", EMPTY_PROGRAM)
+        empty_ncurses = compile_program(scratch, "empty-ncurses", EMPTY_NCURSES_PROGRAM,
+                                        ["libncursesw.so.6", "libtinfo.so.6"])
+        no_trucks = os.path.join(scratch, "no-trucks")
+        os.mkdir(no_trucks)
         launcher = compile_program(scratch, "launch", LAUNCHER)
         # The same empty program loading the libraries lodewise loads: the
         # part of the start-up that is the dynamic loader's.
@@ -886,6 +975,9 @@ def main():
         start, start_cpu = time_start_up(binary, folder, args.runs)
         empty_times, empty_cpu = time_empty_program(empty, folder, args.runs)
         linked_times, linked_cpu = time_empty_program(empty_linked, folder, args.runs)
+        time_start_up_beside_ncurses(binary, empty_ncurses, {TRUCKS: folder, 0: no_trucks}, 1)
+        start_up, start_up_cpu = time_start_up_beside_ncurses(binary, empty_ncurses,
+                                                              {TRUCKS: folder, 0: no_trucks}, args.runs)
         figures = one_session(binary, folder, launcher)
         time_command(binary, folder, ["fleet"], 1)
         figures["fleet"], figures["fleet_bytes"] = time_command(binary, folder, ["fleet"], args.runs)
@@ -903,6 +995,8 @@ def main():
         measured = command_memory(binary, scratch, launcher)
 
     figures["empty_cpu"] = statistics.median(empty_cpu)
+    figures["start_up"] = start_up
+    figures["start_up_cpu"] = start_up_cpu
     figures["start_cpu"] = statistics.median(start_cpu)
     figures["purge"] = purge
     figures["linked_times"] = linked_times
