@@ -39,7 +39,7 @@ void startUp(ScreenContext& context) {
                                     std::string{kColourFileName}, std::string{kDeletionListName},
                                     purgeWorkFileFor(trucks)});
 
-  context.readColourScheme();
+  // The colours are read once, by the main menu's first draw.
   context.fleet.load();
 }
 
