@@ -30,14 +30,20 @@ void startUp(ScreenContext& context) {
   context.colourFile.dataFile().recover();
   tell(context.fleet.file().dataFile().takeRefusals());
   tell(context.colourFile.dataFile().takeRefusals());
-  removeColourWorkFiles(context);
+  // The folder is listed once, now that what a crash cut short is put
+  // right, for all the tidying that follows; what is not in it is not there.
+  std::optional<std::vector<std::string>> listed;
+  bestEffort([&] { listed = context.files.namesStartingWith(""); });
+  const std::vector<std::string>* listedHere = listed ? &*listed : nullptr;
+  removeColourWorkFiles(context, listedHere);
   if (auto marks = context.fleet.marksRefusal()) refused.push_back(std::move(*marks));
   // Whole-file writes of earlier versions, cut short, left these beside
   // the files; nothing makes them any more.
   const std::string& trucks = context.fleet.file().dataFile().realName();
   removeWorkFilesOf(context.files, {trucks, context.colourFile.dataFile().realName(), std::string{kTruckFileName},
                                     std::string{kColourFileName}, std::string{kDeletionListName},
-                                    purgeWorkFileFor(trucks)});
+                                    purgeWorkFileFor(trucks)},
+                    listedHere);
 
   // The colours are read once, by the main menu's first draw.
   context.fleet.load();
