@@ -1,5 +1,6 @@
 // What the start and the exit read of the folder: each file once on the way
-// to the first menu, and nothing opened that is not there.
+// to the first menu, the folder listed instead of each name looked for, and
+// nothing opened that is not there.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@ TEST(StartUpReads, ConfigIsReadOnceToTheMenuAndAMissingListIsNeverOpened) {
   ASSERT_NE(program.row(9).find("MAIN MENU"), std::string::npos);
   EXPECT_EQ(program.coloursAt(9, 35), std::make_pair(14, 4));
   EXPECT_EQ(program.files().count(FileOp::readAt, "config.dat"), 1);
+  // The folder was listed: nothing it lacks was looked for one by one.
+  EXPECT_EQ(program.files().count(FileOp::exists), 0);
 
   // The exit with no list of marks, the usual case, asks nothing.
   program.press("5<Enter>");
