@@ -474,8 +474,6 @@ struct NcursesTerminal::Impl {
       mvwaddnwstr(stdscr, row - 1, column - 1, text.data(), static_cast<int>(length));
       column = end;
     }
-    // The notice is written in the window's own colours.
-    wattr_set(stdscr, A_NORMAL, 0, nullptr);
   }
 
   void drawWholeFrame() {
@@ -561,6 +559,7 @@ struct NcursesTerminal::Impl {
   void drawNotice() {
     wbkgrndset(stdscr, &blank);
     werase(stdscr);
+    wattr_set(stdscr, A_NORMAL, 0, nullptr);  // in the window's own colours, not a stretch's
     const std::string message = "lodewise needs a terminal of at least 80 x 25; this one is " +
                                 std::to_string(COLS) + " x " + std::to_string(LINES) +
                                 ". Make it larger to go on.";
