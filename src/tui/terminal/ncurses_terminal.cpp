@@ -597,6 +597,9 @@ struct NcursesTerminal::Impl {
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
       resize_term(size.ws_row, size.ws_col);
     clearok(curscr, TRUE);  // what the terminal shows after a resize is anyone's guess
+    // A terminal made smaller keeps its cursor inside.
+    physicalRow = std::min(physicalRow, LINES - 1);
+    physicalColumn = std::min(physicalColumn, COLS - 1);
     tooSmall = LINES < Screen::kRows || COLS < Screen::kColumns;
     blankHeld = false;  // drawn below with the rest of the frame
     if (tooSmall) {
