@@ -112,13 +112,15 @@ def write_fleet(folder):
         out.write(b"".join(truck_record(n) for n in range(1, TRUCKS + 1)))
 
 
-def compile_program(folder, name, source_text, libraries=()):
+def compile_program(folder, name, source_text, libraries=(), flags=()):
+    """libraries are loaded whether used or not (and so is libstdc++ then);
+    flags are the compiler's as given, libraries linked only when used."""
     source = os.path.join(folder, name + ".cpp")
     binary = os.path.join(folder, name)
     with open(source, "w") as out:
         out.write(source_text)
     linked = ["-Wl,--no-as-needed"] + ["-l:" + library for library in libraries] if libraries else []
-    subprocess.run(["g++", "-O2", "-o", binary, source] + linked, check=True)
+    subprocess.run(["g++", "-O2", "-o", binary, source] + list(flags) + linked, check=True)
     return binary
 
 
@@ -1093,8 +1095,10 @@ def main():
         os.mkdir(folder)
         write_fleet(folder)
         empty = compile_program(scratch, "empty", EMPTY_PROGRAM)
-        empty_ncurses = compile_program(scratch, "empty-ncurses", EMPTY_NCURSES_PROGRAM,
-                                        ["libncursesw.so.6", "libtinfo.so.6"])
+        # Linked as a C program linking ncurses would be: it needs no libstdc++.
+        empty_ncurses = compile_program(scratch, "empty-ncurses", EMPTY_NCURSES_PROGRAM, flags=["-lncursesw"])
+        if "libstdc++.so.6" in needed_libraries(empty_ncurses):
+            sys.exit("the empty ncurses program was linked with libstdc++")
         no_trucks = os.path.join(scratch, "no-trucks")
         os.mkdir(no_trucks)
         launcher = compile_program(scratch, "launch", LAUNCHER)
