@@ -1,8 +1,10 @@
 #include "core/number_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -150,6 +152,15 @@ std::string formatFileNumber(float amount) {
 }
 
 double parseNumber(std::string_view typed) {
+  // Digits alone (a record number of del.dat, most typed figures) are the
+  // whole number they spell, exactly: no need of the general reading below,
+  // which gives the same and would cost a list of many marks most of its
+  // reading.
+  if (!typed.empty() && typed.size() <= 15 && std::all_of(typed.begin(), typed.end(), isDigit)) {
+    std::int64_t whole = 0;
+    for (const char c : typed) whole = whole * 10 + (c - '0');
+    return static_cast<double>(whole);
+  }
   // Blanks, tabs and line feeds count nowhere, not even between digits.
   std::string text;
   text.reserve(typed.size());

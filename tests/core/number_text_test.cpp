@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -169,6 +171,25 @@ TEST(NumberText, Parse) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(parseNumber(c.text), c.value) << "text \"" << c.text << "\"";
   }
+}
+
+TEST(NumberText, DigitsAloneReadAsTheSameTextWrittenAnyOtherWay) {
+  // Digits alone are read on their own; every other spelling of the number
+  // goes the long way, and both must agree to the last bit, up to and past
+  // the digits a double holds exactly.
+  std::mt19937_64 random(41);
+  std::vector<std::string> numbers{"0", "7", "000123", "999999999999999", "1000000000000000", "9007199254740993",
+                                   "123456789012345678901234567890"};
+  for (int i = 0; i < 2000; ++i) numbers.push_back(std::to_string(random() >> (random() % 64)));
+  for (const std::string& digits : numbers) {
+    const double value = parseNumber(digits);
+    EXPECT_EQ(value, parseNumber(" " + digits)) << digits;
+    EXPECT_EQ(value, parseNumber(digits + ".")) << digits;
+    EXPECT_EQ(value, parseNumber("+" + digits + "e0")) << digits;
+    EXPECT_FALSE(std::signbit(value)) << digits;
+  }
+  EXPECT_EQ(parseNumber("999999999999999"), 999999999999999.0);
+  EXPECT_EQ(parseNumber("000123"), 123.0);
 }
 
 TEST(NumberText, ParseOfAValueBeyondDoubleRangeIsAnOverflow) {
