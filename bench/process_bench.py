@@ -31,7 +31,15 @@ folder holding a trucknum.dat of 1000 trucks and measures:
     lodewise reads), a 2 GiB sparse del.dat, and imports of a CSV that is a
     header, a row and 2 GiB of NUL bytes, of /dev/zero and of too many rows.
     Any command over 64 MB fails the run (status 1). With --memory-only
-    only these are measured.
+    only these are measured;
+  - at the truck file's limit (32767 trucks), each beside what a user could
+    use instead in the same run, taken in turns: `show NUMBER` against the
+    sqlite3 shell selecting that row of a table of the same trucks by its
+    key, `fleet --format csv` against the shell's SELECT of the same
+    per-truck figures by number and their sums, `fleet` against a Python
+    script working out the same; and the peak memory of export (CSV, JSON)
+    and fleet (table, CSV, JSON) against their own at 1000 trucks, which
+    fails the run over 1.5x (with --memory-only too).
 Then it ends the program with F9 (leaving the truck unsaved) and 5 Enter.
 
 The truck-number prompt is that of menu choice 2, the look-up: with 1000
@@ -888,6 +896,13 @@ def time_most_trucks(binary, scratch, launcher, runs):
     figures["fleet_csv"], figures["fleet_csv_shell"] = paired(
         on("fleet", "--format", "csv"), ["sqlite3", "-readonly", "-csv", db, FLEET_QUERY], runs)
     figures["fleet_table"], figures["fleet_python"] = paired(on("fleet"), [sys.executable, script, big], runs)
+    figures["limit_memory"] = limit_memory(binary, launcher, big, small)
+    return figures
+
+
+def limit_memory(binary, launcher, big, small):
+    """(command, peak kB over the most trucks, over 1000) of the commands
+    that go through every truck."""
     memory = []
     for name, arguments in (("export", ["export"]), ("export --format json", ["export", "--format", "json"]),
                             ("fleet", ["fleet"]), ("fleet --format csv", ["fleet", "--format", "csv"]),
@@ -899,8 +914,19 @@ def time_most_trucks(binary, scratch, launcher, runs):
                 raise RuntimeError("lodewise %s ended with status %d" % (" ".join(arguments), status))
             peaks.append(kb)
         memory.append((name, peaks[0], peaks[1]))
-    figures["limit_memory"] = memory
-    return figures
+    return memory
+
+
+def limit_memory_over(memory):
+    return [name for name, big, small in memory if big / small > LIMIT_MEMORY_BOUND]
+
+
+def limit_memory_rows(memory):
+    return [("Peak memory of `lodewise %s`, %d trucks / %d trucks" % (name, MOST_TRUCKS, SMALL_TRUCKS),
+             "%d kB / %d kB: %.2fx%s" % (big, small, big / small,
+                                         "  OVER %.1fx" % LIMIT_MEMORY_BOUND if big / small > LIMIT_MEMORY_BOUND
+                                         else ""))
+            for name, big, small in memory]
 
 
 LIMIT_MEMORY_BOUND = 1.5
@@ -923,12 +949,7 @@ def most_trucks_rows(f):
         beside("`lodewise fleet`, %d trucks / a Python script working out the same figures and sums"
                % MOST_TRUCKS, "fleet_table", "fleet_python", "python3"),
     ]
-    for name, big, small in f["limit_memory"]:
-        rows.append(("Peak memory of `lodewise %s`, %d trucks / %d trucks" % (name, MOST_TRUCKS, SMALL_TRUCKS),
-                     "%d kB / %d kB: %.2fx%s" % (big, small, big / small,
-                                                 "  OVER %.1fx" % LIMIT_MEMORY_BOUND
-                                                 if big / small > LIMIT_MEMORY_BOUND else "")))
-    return rows
+    return rows + limit_memory_rows(f["limit_memory"])
 
 
 def memory_rows(measured):
@@ -1045,7 +1066,8 @@ def main():
     parser.add_argument("--runs", type=int, default=20, help="start-up runs (default 20)")
     parser.add_argument("--markdown", action="store_true", help="print a markdown table")
     parser.add_argument("--memory-only", action="store_true",
-                        help="only the peak memory of the commands; status 1 when one is over 64 MB")
+                        help="only the peak memory of the commands; status 1 when one is over 64 MB, or one "
+                             "that goes through every truck over 1.5x its own at 1000 trucks")
     args = parser.parse_args()
 
     binary = os.path.abspath(args.binary)
@@ -1058,8 +1080,12 @@ def main():
         with tempfile.TemporaryDirectory(prefix="lodewise-bench-") as scratch:
             launcher = compile_program(scratch, "launch", LAUNCHER)
             measured = command_memory(binary, scratch, launcher)
-        print_table(memory_rows(measured), args.markdown)
-        sys.exit(1 if any(kb > MEMORY_BOUND_KB for _, _, kb, _ in measured) else 0)
+            big, small = os.path.join(scratch, "limit-big"), os.path.join(scratch, "limit-small")
+            write_most_trucks(big, MOST_TRUCKS)
+            write_most_trucks(small, SMALL_TRUCKS)
+            limit = limit_memory(binary, launcher, big, small)
+        print_table(memory_rows(measured) + limit_memory_rows(limit), args.markdown)
+        sys.exit(1 if any(kb > MEMORY_BOUND_KB for _, _, kb, _ in measured) or limit_memory_over(limit) else 0)
 
     with tempfile.TemporaryDirectory(prefix="lodewise-bench-") as scratch:
         folder = os.path.join(scratch, "data")
@@ -1106,6 +1132,9 @@ def main():
                 args.markdown)
     if any(kb > MEMORY_BOUND_KB for _, _, kb, _ in measured):
         sys.exit("a command went over 64 MB of memory")
+    if limit_memory_over(figures["limit_memory"]):
+        sys.exit("over %.1fx their memory at %d trucks at the truck file's limit: %s"
+                 % (LIMIT_MEMORY_BOUND, SMALL_TRUCKS, ", ".join(limit_memory_over(figures["limit_memory"]))))
     if update_ratio(figures) > UPDATE_RATIO_BOUND:
         sys.exit("import --update took %.2fx the import of new trucks" % update_ratio(figures))
 

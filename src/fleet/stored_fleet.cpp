@@ -156,8 +156,8 @@ void StoredTruckReader::eachTruck(const std::function<void(const StoredTruck&)>&
 }
 
 void StoredTruckReader::eachNumber(const std::function<void(int, std::string_view)>& take) {
-  for (int first = 1; first <= count_; first += kRecordsPerRun) {
-    const int many = std::min(kRecordsPerRun, count_ - first + 1);
+  for (int first = 1; first <= count_; first += kRecordsPerScan) {
+    const int many = std::min(kRecordsPerScan, count_ - first + 1);
     const std::string bytes = run(first, many);
     for (int i = 0; i < many; ++i) {
       const std::string_view record = recordOfRun(bytes, static_cast<std::size_t>(i));
@@ -210,8 +210,8 @@ void StoredTruckReader::eachTruckAt(const std::vector<int>& recordNumbers,
 std::optional<StoredTruck> StoredTruckReader::findTruck(std::string_view number) {
   const std::string key = truckNumberKey(number);
   if (key.empty()) return std::nullopt;
-  for (int first = 1; first <= count_; first += kRecordsPerRun) {
-    const int many = std::min(kRecordsPerRun, count_ - first + 1);
+  for (int first = 1; first <= count_; first += kRecordsPerScan) {
+    const int many = std::min(kRecordsPerScan, count_ - first + 1);
     const std::string bytes = run(first, many);
     for (int i = 0; i < many; ++i) {
       const std::string_view record = recordOfRun(bytes, static_cast<std::size_t>(i));

@@ -54,7 +54,7 @@ class TruckFile;
 
 // The stored trucks of a folder read a run of records at a time, for the
 // commands that go through every truck of a file of any size: no more than
-// a run (and, for eachTruckAt, a batch of records) is held at once. Each
+// a run of records (a scan's, a batch's for eachTruckAt) is held at once. Each
 // run is read on its own under the data lock, so that a save of the
 // full-screen program never waits on the reader's output: every truck is
 // whole and as it stood after some completed save, and a save made while
@@ -66,6 +66,10 @@ class StoredTruckReader {
   static constexpr int kRecordsPerRun = static_cast<int>(kPieceSize / TruckRecord::kSize);
   // Records eachTruckAt gathers before it gives them out.
   static constexpr std::size_t kRecordsPerBatch = 8192;
+  // Records read at a time by eachNumber and findTruck, whose callers keep
+  // little of what they see (about half a megabyte): a look-up over the
+  // largest file reads it in a few large reads.
+  static constexpr int kRecordsPerScan = 4096;
 
   StoredTruckReader(StoredTruckReader&&) noexcept;
   StoredTruckReader& operator=(StoredTruckReader&&) noexcept;
