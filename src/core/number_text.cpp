@@ -275,6 +275,15 @@ double FileNumberReader::readFileNumber() {
     c = peek();
   }
   if (!c) raiseError(err::inputPastEndOfFile);
+  // A number that ends within the text at hand (nearly every one) is read
+  // where it stands, without a copy made a character at a time.
+  std::size_t end = position_;
+  while (end < text_.size() && text_[end] != ',' && !isLineEnd(text_[end])) ++end;
+  if (end < text_.size()) {
+    const std::string_view number = std::string_view(text_).substr(position_, std::min(end - position_, kLongestNumber));
+    position_ = end + (text_[end] == ',' ? 1 : 0);
+    return parseNumber(number);
+  }
   std::string number;
   while (c && *c != ',' && !isLineEnd(*c)) {
     if (number.size() < kLongestNumber) number.push_back(*c);
@@ -286,6 +295,8 @@ double FileNumberReader::readFileNumber() {
 }
 
 bool FileNumberReader::atEnd() {
+  while (position_ < text_.size() && (text_[position_] == ' ' || isLineEnd(text_[position_]))) ++position_;
+  if (position_ < text_.size()) return false;
   for (std::optional<char> c = peek(); c; c = peek()) {
     if (*c != ' ' && !isLineEnd(*c)) return false;
     ++position_;

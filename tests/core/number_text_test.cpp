@@ -268,6 +268,30 @@ TEST(FileNumberReader, NumberTextEndsAtACommaOrALineEnd) {
   }
 }
 
+TEST(FileNumberReader, ReadsTheSameNumbersHoweverTheTextComesInPieces) {
+  // Pieces that end inside a number, just before or after a comma or a line
+  // end, or between the CR and the LF of one.
+  const std::vector<std::string> texts{"1,2,3\r\n", "  7  \r\n\r\n  8\r\n", "1 2,3\r\n", "1,,2\r\n", "4\n5\n",
+                                       "5", "-3.5\r\n.5\r\n1.234568E+07\r\n", "123456\r\n7890123\r\n42"};
+  for (const std::string& text : texts) {
+    std::vector<double> whole;
+    FileNumberReader all(text);
+    while (!all.atEnd()) whole.push_back(all.readFileNumber());
+    for (std::size_t size = 1; size <= 8; ++size) {
+      SCOPED_TRACE(::testing::PrintToString(text) + " in pieces of " + std::to_string(size));
+      std::size_t at = 0;
+      FileNumberReader pieces([&] {
+        const std::string piece = text.substr(std::min(at, text.size()), size);
+        at += size;
+        return piece;
+      });
+      std::vector<double> read;
+      while (!pieces.atEnd()) read.push_back(pieces.readFileNumber());
+      EXPECT_EQ(read, whole);
+    }
+  }
+}
+
 TEST(FileNumberReader, AnEmptyFileIsAtItsEnd) {
   for (const char* text : {"", "\r\n", "   \r\n \r\n"}) {
     SCOPED_TRACE(::testing::PrintToString(std::string(text)));
