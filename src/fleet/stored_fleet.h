@@ -67,9 +67,10 @@ class StoredTruckReader {
   // Records eachTruckAt gathers before it gives them out.
   static constexpr std::size_t kRecordsPerBatch = 8192;
   // Records read at a time by eachNumber and findTruck, whose callers keep
-  // little of what they see (about half a megabyte): a look-up over the
-  // largest file reads it in a few large reads.
-  static constexpr int kRecordsPerScan = 4096;
+  // little of what they see: a look-up over the largest file in 32 reads,
+  // each into the same memory again (about 120 KB, under the size the
+  // allocator maps afresh, whose pages each cost a fault).
+  static constexpr int kRecordsPerScan = 1024;
 
   StoredTruckReader(StoredTruckReader&&) noexcept;
   StoredTruckReader& operator=(StoredTruckReader&&) noexcept;
