@@ -41,7 +41,15 @@ folder holding a trucknum.dat of 1000 trucks and measures:
     lodewise reads), a 2 GiB sparse del.dat, and imports of a CSV that is a
     header, a row and 2 GiB of NUL bytes, of /dev/zero and of too many rows.
     Any command over 64 MB fails the run (status 1). With --memory-only
-    only these are measured.
+    only these are measured;
+  - at the truck file's limit (32767 trucks), each beside what a user could
+    use instead in the same run, taken in turns: `show NUMBER` against the
+    sqlite3 shell selecting that row of a table of the same trucks by its
+    key, `fleet --format csv` against the shell's SELECT of the same
+    per-truck figures by number and their sums, `fleet` against a Python
+    script working out the same; and the peak memory of export (CSV, JSON)
+    and fleet (table, CSV, JSON) against their own at 1000 trucks, which
+    fails the run over 1.5x (with --memory-only too).
 Then it ends the program with F9 (leaving the truck unsaved) and 5 Enter.
 
 The truck-number prompt is that of menu choice 2, the look-up: with 1000
@@ -816,6 +824,212 @@ def command_memory(binary, scratch, launcher):
     return rows
 
 
+# --- the commands at the truck file's limit, beside SQLite and Python ----------
+
+# The 27 figures of a record by the names of the table the sqlite3 shell
+# reads: the same records, the same marks.
+TRUCK_COLUMNS = (
+    "loaded_pay", "empty_pay", "pounds", "miles", "fuel_mileage", "fuel_price", "fuel_tax", "maintenance",
+    "tires", "workers_comp", "meals", "co_driver", "helper", "lodging", "misc", "tractor_payment",
+    "tractor_insurance", "base_plates", "highway_tax", "misc_other", "stop_charges", "loaded_miles",
+    "empty_miles", "fuel_surcharge", "handling", "accessorials", "annual_fuel_cost",
+)
+
+# Each truck's figures as lodewise works them out (the columns of fleet
+# --format csv), a view over the table, so the shell's query does all of it.
+FIGURES_VIEW = """
+CREATE VIEW figures AS
+SELECT place, number, marked, annual_fuel, variable, fixed, variable + fixed AS expenses, revenue, loaded_revenue,
+       revenue - variable - fixed AS net, (variable + fixed) / 12 AS per_month,
+       (variable + fixed) / NULLIF(annual_miles, 0) AS per_mile, annual_miles, annual_loaded_miles,
+       variable / NULLIF(annual_miles, 0) AS variable_per_mile, fixed / NULLIF(annual_miles, 0) AS fixed_per_mile,
+       annual_fuel / NULLIF(annual_miles, 0) AS fuel_per_mile, revenue / NULLIF(annual_miles, 0) AS revenue_per_mile,
+       (revenue - variable - fixed) / NULLIF(annual_miles, 0) AS profit_per_mile,
+       (revenue - variable - fixed) / NULLIF(revenue, 0) * 100 AS margin,
+       (variable + fixed - (revenue - loaded_revenue)) / NULLIF(annual_loaded_miles, 0) AS break_even
+FROM (SELECT place, number, marked, annual_miles, annual_fuel, annual_loaded_miles, loaded_revenue,
+             misc * 52 + lodging * 52 + helper * 52 + co_driver * 52 + meals * 52 + workers_comp * annual_miles
+               + tires * annual_miles + maintenance * annual_miles + fuel_tax * annual_miles + annual_fuel AS variable,
+             tractor_payment * 12 + tractor_insurance * 12 + misc_other * 12 + base_plates + highway_tax AS fixed,
+             stop_charges * 52 + loaded_revenue + empty_miles * 52 * empty_pay + pounds * 52 / 100 * handling
+               + accessorials * 52 + fuel_surcharge AS revenue
+      FROM (SELECT *, miles * 52 AS annual_miles, miles * 52 / NULLIF(fuel_mileage, 0) * fuel_price AS annual_fuel,
+                   loaded_miles * 52 AS annual_loaded_miles, loaded_pay * loaded_miles * 52 AS loaded_revenue
+            FROM trucks));
+"""
+
+# fleet --format csv's rows and its fleet line, in its order (by number).
+FLEET_QUERY = (
+    "SELECT 'truck', number, marked, annual_fuel, variable, fixed, expenses, revenue, loaded_revenue, net, "
+    "per_month, per_mile, annual_miles, annual_loaded_miles, variable_per_mile, fixed_per_mile, fuel_per_mile, "
+    "revenue_per_mile, profit_per_mile, margin, break_even, NULL FROM figures ORDER BY number, place; "
+    "SELECT 'fleet', '', '', '', '', '', total(expenses), total(revenue), '', total(net), '', "
+    "total(expenses) / total(annual_miles), '', '', '', '', '', '', '', '', '', '' FROM figures;")
+
+# The same sums from the truck file by a Python script: each truck's figures,
+# its rows by number, the fleet's sums.
+PYTHON_FLEET = r"""
+import os, struct, sys
+folder = sys.argv[1]
+data = open(os.path.join(folder, "trucknum.dat"), "rb").read()
+try:
+    marked = {int(line) for line in open(os.path.join(folder, "del.dat")).read().split()}
+except FileNotFoundError:
+    marked = set()
+def per(a, b):
+    return a / b if b else None
+rows, sums = [], [0.0, 0.0, 0.0, 0.0]
+for n in range(len(data) // 118):
+    record = data[n * 118:(n + 1) * 118]
+    (lpay, epay, lbs, mi, fm, fp, tax, mnt, tire, wc, meal, co, helper, lodg, misc, tpay, tins, plates, hwy,
+     mo, stops, lmi, emi, surcharge, handling, acc, _) = struct.unpack("<27f", record[10:])
+    miles = mi * 52
+    fuel = per(miles, fm)
+    fuel = fuel * fp if fuel is not None else None
+    variable = None if fuel is None else (misc + lodg + helper + co + meal) * 52 + (wc + tire + mnt + tax) * miles + fuel
+    fixed = (tpay + tins + mo) * 12 + plates + hwy
+    loaded = lpay * lmi * 52
+    revenue = stops * 52 + loaded + emi * 52 * epay + lbs * 52 / 100 * handling + acc * 52 + surcharge
+    expenses = None if variable is None else variable + fixed
+    net = None if expenses is None else revenue - expenses
+    rows.append((record[:10].rstrip(b" ").decode("cp437"), n + 1, fuel, variable, fixed, expenses, revenue, loaded,
+                 net, per(expenses, 12) if expenses is not None else None,
+                 per(expenses, miles) if expenses is not None else None, miles, lmi * 52))
+    for i, value in enumerate((revenue, expenses, net, miles)):
+        if sums[i] is not None:
+            sums[i] = None if value is None else sums[i] + value
+rows.sort(key=lambda row: (row[0].encode("cp437"), row[1]))
+out = sys.stdout
+for row in rows:
+    out.write("truck,%s,%s,%s\r\n" % (row[0], "true" if row[1] in marked else "false",
+                                     ",".join("" if v is None else repr(v) for v in row[2:])))
+out.write("fleet,%s\r\n" % ",".join("" if v is None else repr(v) for v in sums))
+"""
+
+SMALL_TRUCKS = 1000
+
+
+def write_most_trucks(folder, count):
+    """count trucks as the peak-memory run writes them (every seventh with
+    fuel mileage 0, every third marked); the same records the shell's table
+    holds."""
+    os.mkdir(folder)
+    broken = list(TRUCK_FIGURES)
+    broken[4] = 0
+    records = [truck_record(n) if n % 7 else truck_record(n)[:10] + struct.pack("<27f", *broken)
+               for n in range(1, count + 1)]
+    with open(os.path.join(folder, "trucknum.dat"), "wb") as out:
+        out.write(b"".join(records))
+    marked = set(range(1, count + 1, 3))
+    with open(os.path.join(folder, "del.dat"), "wb") as out:
+        out.write(b"".join(b"%d\r\n" % n for n in sorted(marked)))
+    return records, marked
+
+
+def write_trucks_table(db, records, marked):
+    """The trucks as a user of SQLite would keep them: a table with the
+    number as its key, and the view of their figures."""
+    import sqlite3
+    connection = sqlite3.connect(db)
+    connection.execute("CREATE TABLE trucks (place INTEGER, number TEXT PRIMARY KEY, marked TEXT, %s)"
+                       % ", ".join("%s REAL" % name for name in TRUCK_COLUMNS))
+    connection.executemany("INSERT INTO trucks VALUES (%s)" % ", ".join("?" * (3 + len(TRUCK_COLUMNS))),
+                           ((n, record[:10].rstrip(b" ").decode("cp437"), "true" if n in marked else "false")
+                            + struct.unpack("<27f", record[10:]) for n, record in enumerate(records, 1)))
+    connection.executescript(FIGURES_VIEW)
+    connection.commit()
+    connection.close()
+
+
+def paired(first, second, runs):
+    """Wall times of two commands taken in turns, so both see the same
+    state of the machine."""
+    ours, theirs = [], []
+    timed(first, 1)
+    timed(second, 1)
+    for _ in range(runs):
+        ours += timed(first, 1)
+        theirs += timed(second, 1)
+    return ours, theirs
+
+
+def time_most_trucks(binary, scratch, launcher, runs):
+    """fleet, show and export over the most trucks, each beside what a user
+    could use instead, and the commands' peak memory over the most trucks
+    against their own over 1000."""
+    figures = {}
+    big = os.path.join(scratch, "limit-%d" % MOST_TRUCKS)
+    small = os.path.join(scratch, "limit-%d" % SMALL_TRUCKS)
+    records, marked = write_most_trucks(big, MOST_TRUCKS)
+    write_most_trucks(small, SMALL_TRUCKS)
+    db = os.path.join(scratch, "trucks.db")
+    write_trucks_table(db, records, marked)
+    script = os.path.join(scratch, "fleet.py")
+    with open(script, "w") as out:
+        out.write(PYTHON_FLEET)
+    number = records[MOST_TRUCKS // 2][:10].rstrip(b" ").decode()
+    on = lambda *arguments: [binary, "-C", big] + list(arguments)
+    figures["show"], figures["show_shell"] = paired(
+        on("show", number), ["sqlite3", "-readonly", db, "SELECT * FROM trucks WHERE number = '%s'" % number], runs)
+    figures["fleet_csv"], figures["fleet_csv_shell"] = paired(
+        on("fleet", "--format", "csv"), ["sqlite3", "-readonly", "-csv", db, FLEET_QUERY], runs)
+    figures["fleet_table"], figures["fleet_python"] = paired(on("fleet"), [sys.executable, script, big], runs)
+    figures["limit_memory"] = limit_memory(binary, launcher, big, small)
+    return figures
+
+
+def limit_memory(binary, launcher, big, small):
+    """(command, peak kB over the most trucks, over 1000) of the commands
+    that go through every truck."""
+    memory = []
+    for name, arguments in (("export", ["export"]), ("export --format json", ["export", "--format", "json"]),
+                            ("fleet", ["fleet"]), ("fleet --format csv", ["fleet", "--format", "csv"]),
+                            ("fleet --format json", ["fleet", "--format", "json"])):
+        peaks = []
+        for folder in (big, small):
+            status, kb, _ = peak_memory(binary, launcher, folder, arguments)
+            if status != 0:
+                raise RuntimeError("lodewise %s ended with status %d" % (" ".join(arguments), status))
+            peaks.append(kb)
+        memory.append((name, peaks[0], peaks[1]))
+    return memory
+
+
+def limit_memory_over(memory):
+    return [name for name, big, small in memory if big / small > LIMIT_MEMORY_BOUND]
+
+
+def limit_memory_rows(memory):
+    return [("Peak memory of `lodewise %s`, %d trucks / %d trucks" % (name, MOST_TRUCKS, SMALL_TRUCKS),
+             "%d kB / %d kB: %.2fx%s" % (big, small, big / small,
+                                         "  OVER %.1fx" % LIMIT_MEMORY_BOUND if big / small > LIMIT_MEMORY_BOUND
+                                         else ""))
+            for name, big, small in memory]
+
+
+LIMIT_MEMORY_BOUND = 1.5
+
+
+def most_trucks_rows(f):
+    ms = lambda seconds: seconds * 1000
+    median = statistics.median
+
+    def beside(what, ours, theirs, other):
+        return ("%s (medians of %d pairs)" % (what, len(f[ours])),
+                "%.2f ms against %.2f ms (%s): %.2fx"
+                % (ms(median(f[ours])), ms(median(f[theirs])), other, median(f[ours]) / median(f[theirs])))
+
+    rows = [
+        beside("`lodewise show NUMBER`, %d trucks / sqlite3 SELECT of one row by its key" % MOST_TRUCKS,
+               "show", "show_shell", "sqlite3"),
+        beside("`lodewise fleet --format csv`, %d trucks / sqlite3 -csv SELECT of the same figures by number "
+               "and their sums" % MOST_TRUCKS, "fleet_csv", "fleet_csv_shell", "sqlite3"),
+        beside("`lodewise fleet`, %d trucks / a Python script working out the same figures and sums"
+               % MOST_TRUCKS, "fleet_table", "fleet_python", "python3"),
+    ]
+    return rows + limit_memory_rows(f["limit_memory"])
+
+
 def memory_rows(measured):
     return [("Peak memory and time: `lodewise %s`" % name,
              "%d kB, %.2f s, status %d%s" % (kb, took, status, "  OVER 64 MB" if kb > MEMORY_BOUND_KB else ""))
@@ -1074,7 +1288,8 @@ def main():
     parser.add_argument("--runs", type=int, default=20, help="start-up runs (default 20)")
     parser.add_argument("--markdown", action="store_true", help="print a markdown table")
     parser.add_argument("--memory-only", action="store_true",
-                        help="only the peak memory of the commands; status 1 when one is over 64 MB")
+                        help="only the peak memory of the commands; status 1 when one is over 64 MB, or one "
+                             "that goes through every truck over 1.5x its own at 1000 trucks")
     args = parser.parse_args()
 
     binary = os.path.abspath(args.binary)
@@ -1087,8 +1302,12 @@ def main():
         with tempfile.TemporaryDirectory(prefix="lodewise-bench-") as scratch:
             launcher = compile_program(scratch, "launch", LAUNCHER)
             measured = command_memory(binary, scratch, launcher)
-        print_table(memory_rows(measured), args.markdown)
-        sys.exit(1 if any(kb > MEMORY_BOUND_KB for _, _, kb, _ in measured) else 0)
+            big, small = os.path.join(scratch, "limit-big"), os.path.join(scratch, "limit-small")
+            write_most_trucks(big, MOST_TRUCKS)
+            write_most_trucks(small, SMALL_TRUCKS)
+            limit = limit_memory(binary, launcher, big, small)
+        print_table(memory_rows(measured) + limit_memory_rows(limit), args.markdown)
+        sys.exit(1 if any(kb > MEMORY_BOUND_KB for _, _, kb, _ in measured) or limit_memory_over(limit) else 0)
 
     with tempfile.TemporaryDirectory(prefix="lodewise-bench-") as scratch:
         folder = os.path.join(scratch, "data")
@@ -1134,6 +1353,7 @@ def main():
             sys.exit("sqlite3 (the shell) is needed beside the log's commands")
         figures.update(time_actuals(binary, scratch, max(args.runs // 4, 3)))
         measured = command_memory(binary, scratch, launcher)
+        figures.update(time_most_trucks(binary, scratch, launcher, max(args.runs // 2, 5)))
 
     figures["empty_cpu"] = statistics.median(empty_cpu)
     figures["start_up"] = start_up
@@ -1143,10 +1363,14 @@ def main():
     figures["linked_times"] = linked_times
     figures["linked_cpu"] = statistics.median(linked_cpu)
     figures["libraries"] = libraries
-    print_table(report_rows(start, empty_times, figures) + terminal_rows(figures) + memory_rows(measured),
+    print_table(report_rows(start, empty_times, figures) + terminal_rows(figures) + memory_rows(measured)
+                + most_trucks_rows(figures),
                 args.markdown)
     if any(kb > MEMORY_BOUND_KB for _, _, kb, _ in measured):
         sys.exit("a command went over 64 MB of memory")
+    if limit_memory_over(figures["limit_memory"]):
+        sys.exit("over %.1fx their memory at %d trucks at the truck file's limit: %s"
+                 % (LIMIT_MEMORY_BOUND, SMALL_TRUCKS, ", ".join(limit_memory_over(figures["limit_memory"]))))
     if update_ratio(figures) > UPDATE_RATIO_BOUND:
         sys.exit("import --update took %.2fx the import of new trucks" % update_ratio(figures))
 

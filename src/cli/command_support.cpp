@@ -46,6 +46,11 @@ const StoredTruck& findTruckNumbered(const std::vector<StoredTruck>& trucks, con
   throw CommandError("no truck numbered '" + typed + "'");
 }
 
+StoredTruck findTruckNumbered(StoredTruckReader& trucks, const std::string& typed) {
+  if (std::optional<StoredTruck> truck = trucks.findTruck(numberAsStored(typed))) return std::move(*truck);
+  throw CommandError("no truck numbered '" + typed + "'");
+}
+
 std::string csvCell(const ComputedFigure& figure) { return figure.computable() ? exactNumber(figure.value()) : ""; }
 
 Json jsonValue(float value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }

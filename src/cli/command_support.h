@@ -35,6 +35,7 @@ std::string numberAsStored(const std::string& typed);
 // The first truck (in record order) whose number is `typed` as stored:
 // trailing blanks do not count. A failure naming the number when none is.
 const StoredTruck& findTruckNumbered(const std::vector<StoredTruck>& trucks, const std::string& typed);
+StoredTruck findTruckNumbered(StoredTruckReader& trucks, const std::string& typed);
 
 // A figure's cell in CSV (empty when it cannot be computed) and in JSON (null).
 std::string csvCell(const ComputedFigure& figure);
