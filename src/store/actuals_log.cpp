@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -233,10 +234,11 @@ ActualsLog::ActualsLog(const std::string& folder, Use use) : path_(folder + "/" 
   }
 }
 
-std::unique_ptr<ActualsLog> ActualsLog::inMemory() {
+std::unique_ptr<ActualsLog> ActualsLog::scratch() {
   std::unique_ptr<ActualsLog> log(new ActualsLog);
-  log->path_ = ":memory:";
-  const int code = sqlite3_open_v2(":memory:", &log->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr);
+  // An empty name: a temporary database of SQLite's own, kept in memory up
+  // to its cache and on disk past it, gone when it is closed.
+  const int code = sqlite3_open_v2("", &log->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (code != SQLITE_OK) fail(log->db_, code);
   log->prepareSchema(Use::write);
   return log;
@@ -269,106 +271,123 @@ void ActualsLog::prepareSchema(Use use) {
   // power cut.
   {
     Statement mode(db_, "PRAGMA journal_mode = WAL");
-    if (mode.step() && mode.text(0) != "wal" && path_ != ":memory:")
+    if (mode.step() && mode.text(0) != "wal" && !path_.empty())
       throw ActualsError(kName + ": cannot be put in WAL mode (" + mode.text(0) + ")");
   }
   execute(db_, "PRAGMA synchronous = FULL");
   // An import is one transaction: its pages stay in memory up to this much
-  // (64 MiB) instead of going to the WAL and being read back; larger ones spill.
-  execute(db_, "PRAGMA cache_size = -65536");
+  // (16 MiB) instead of going to the WAL and being read back; larger ones
+  // spill, so that an import of any size stays within the program's memory.
+  execute(db_, "PRAGMA cache_size = -16384");
   execute(db_, "PRAGMA foreign_keys = ON");
   if (version < kSchemaVersion) {
     WriteTransaction transaction(db_);
-    // Read again under the write lock: another copy may have moved it on.
-    const long now = pragmaNumber(db_, "user_version");
-    for (long step = now; step < kSchemaVersion; ++step) execute(db_, kMigrations[step], "nothing was written");
-    if (now < kSchemaVersion) {
-      execute(db_, ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
-      execute(db_, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
-    }
+    bringSchemaUpToDate();
     transaction.commit();
   }
   hasSchema_ = true;
+}
+
+// Inside a write transaction. Read again under the write lock: another copy
+// may have moved the schema on since the database was opened.
+void ActualsLog::bringSchemaUpToDate() {
+  const long now = pragmaNumber(db_, "user_version");
+  for (long step = now; step < kSchemaVersion; ++step) execute(db_, kMigrations[step], "nothing was written");
+  if (now < kSchemaVersion) {
+    execute(db_, ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
+    execute(db_, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+  }
 }
 
 // Only a double is let go (ON CONFLICT of the unique identity); a row the
 // schema refuses in any other way fails the whole write.
 namespace {
 
-// The order of the rows in which they are inserted: by truck and identity,
-// the order of the unique index, so that each insert lands next to the one
-// before instead of at a random place of a large index. Which row of two
-// with the same identity counts as the double stays the later one.
-template <class Row>
-std::vector<std::size_t> insertionOrder(std::span<const Row> rows, std::vector<std::string>& identities) {
-  identities.clear();
-  identities.reserve(rows.size());
-  for (const Row& row : rows) identities.push_back(identityOf(row));
-  std::vector<std::size_t> order(rows.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    if (rows[a].truck != rows[b].truck) return rows[a].truck < rows[b].truck;
-    return identities[a] < identities[b];
-  });
-  return order;
+constexpr std::string_view kInsertFuel =
+    "INSERT INTO fuel(truck, day, gallons, amount, state, product, reference, identity) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT (truck, identity) DO NOTHING";
+constexpr std::string_view kInsertLoad =
+    "INSERT INTO loads(truck, day, loaded_miles, empty_miles, pay, reference, identity) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (truck, identity) DO NOTHING";
+
+}  // namespace
+
+// Prepared once for the whole transaction, at the first row of each kind.
+struct ActualsLog::Adding::Statements {
+  std::optional<Statement> fuel;
+  std::optional<Statement> loads;
+};
+
+ActualsLog::Adding::Adding(ActualsLog& log) : log_(log), statements_(std::make_unique<Statements>()) {
+  execute(log_.db_, "BEGIN IMMEDIATE", "nothing was written");
+  open_ = true;
+}
+
+ActualsLog::Adding::~Adding() { abandon(); }
+
+namespace {
+
+// One row in, counted as added or as a double.
+void stepCounted(sqlite3* db, Statement& insert, AddedRows& counts) {
+  try {
+    insert.step();
+  } catch (const ActualsError& error) {
+    throw ActualsError(std::string(error.what()) + "; nothing was written");
+  }
+  if (sqlite3_changes(db) == 1) {
+    ++counts.added;
+  } else {
+    ++counts.doubles;
+  }
+  insert.reset();
 }
 
 }  // namespace
 
+void ActualsLog::Adding::add(const FuelPurchase& row) {
+  if (!open_) throw ActualsError(kName + ": the write was ended; nothing more was written");
+  if (!statements_->fuel) statements_->fuel.emplace(log_.db_, kInsertFuel);
+  Statement& insert = *statements_->fuel;
+  insert.bind(1, row.truck).bind(2, row.date).bind(3, row.gallons).bind(4, row.amount).bind(5, row.state);
+  insert.bind(6, productName(row.product)).bind(7, row.reference).bind(8, identityOf(row));
+  stepCounted(log_.db_, insert, counts_);
+}
+
+void ActualsLog::Adding::add(const LoadRun& row) {
+  if (!open_) throw ActualsError(kName + ": the write was ended; nothing more was written");
+  if (!statements_->loads) statements_->loads.emplace(log_.db_, kInsertLoad);
+  Statement& insert = *statements_->loads;
+  insert.bind(1, row.truck).bind(2, row.date).bind(3, row.loadedMiles).bind(4, row.emptyMiles).bind(5, row.pay);
+  insert.bind(6, row.reference).bind(7, identityOf(row));
+  stepCounted(log_.db_, insert, counts_);
+}
+
+void ActualsLog::Adding::commit() {
+  if (!open_) throw ActualsError(kName + ": the write was ended; nothing was written");
+  statements_.reset();
+  execute(log_.db_, "COMMIT", "nothing was written");
+  open_ = false;
+}
+
+void ActualsLog::Adding::abandon() {
+  if (!open_) return;
+  open_ = false;
+  statements_.reset();
+  sqlite3_exec(log_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 AddedRows ActualsLog::addFuel(std::span<const FuelPurchase> rows, Write write) {
-  AddedRows result;
-  std::vector<std::string> identities;
-  const std::vector<std::size_t> order = insertionOrder(rows, identities);
-  WriteTransaction transaction(db_);
-  Statement insert(db_,
-                   "INSERT INTO fuel(truck, day, gallons, amount, state, product, reference, identity) "
-                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT (truck, identity) DO NOTHING");
-  for (const std::size_t at : order) {
-    const FuelPurchase& row = rows[at];
-    insert.bind(1, row.truck).bind(2, row.date).bind(3, row.gallons).bind(4, row.amount).bind(5, row.state);
-    insert.bind(6, productName(row.product)).bind(7, row.reference).bind(8, identities[at]);
-    try {
-      insert.step();
-    } catch (const ActualsError& error) {
-      throw ActualsError(std::string(error.what()) + "; nothing was written");
-    }
-    if (sqlite3_changes(db_) == 1) {
-      ++result.added;
-    } else {
-      ++result.doubles;
-    }
-    insert.reset();
-  }
-  if (write == Write::keep) transaction.commit();
-  return result;
+  Adding adding(*this);
+  for (const FuelPurchase& row : rows) adding.add(row);
+  if (write == Write::keep) adding.commit();
+  return adding.counts();
 }
 
 AddedRows ActualsLog::addLoads(std::span<const LoadRun> rows, Write write) {
-  AddedRows result;
-  std::vector<std::string> identities;
-  const std::vector<std::size_t> order = insertionOrder(rows, identities);
-  WriteTransaction transaction(db_);
-  Statement insert(db_,
-                   "INSERT INTO loads(truck, day, loaded_miles, empty_miles, pay, reference, identity) "
-                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (truck, identity) DO NOTHING");
-  for (const std::size_t at : order) {
-    const LoadRun& row = rows[at];
-    insert.bind(1, row.truck).bind(2, row.date).bind(3, row.loadedMiles).bind(4, row.emptyMiles).bind(5, row.pay);
-    insert.bind(6, row.reference).bind(7, identities[at]);
-    try {
-      insert.step();
-    } catch (const ActualsError& error) {
-      throw ActualsError(std::string(error.what()) + "; nothing was written");
-    }
-    if (sqlite3_changes(db_) == 1) {
-      ++result.added;
-    } else {
-      ++result.doubles;
-    }
-    insert.reset();
-  }
-  if (write == Write::keep) transaction.commit();
-  return result;
+  Adding adding(*this);
+  for (const LoadRun& row : rows) adding.add(row);
+  if (write == Write::keep) adding.commit();
+  return adding.counts();
 }
 
 namespace {

@@ -300,6 +300,53 @@ TEST(ActualsLog, AFullDiskFailsTheWholeImportAndKeepsTheLogAsItWas) {
   EXPECT_THAT(report, HasSubstr("actuals.db: the disk is full; nothing was written|1")) << report;
 }
 
+// Rows added as they are read, in one transaction: kept by the commit, and
+// without it none of them, whether the log was new or had rows.
+TEST(ActualsLog, RowsAddedAsTheyComeAreKeptOnlyByTheCommit) {
+  struct Case {
+    const char* what;
+    bool logBefore;  // a log with one load already there
+    bool commit;
+    long loadsAfter;
+  };
+  const Case cases[] = {
+      {"committed into a new log", false, true, 3},
+      {"left without a commit, a new log", false, false, 0},
+      {"committed into a log that was there", true, true, 4},
+      {"left without a commit, a log that was there", true, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempFolder folder;
+    if (c.logBefore) {
+      ActualsLog log(folder.path(), ActualsLog::Use::write);
+      log.addLoads(std::vector<LoadRun>{load("T-1", "2026-02-01", 1, 1, 1, "before")});
+    }
+    {
+      ActualsLog log(folder.path(), ActualsLog::Use::write);
+      ActualsLog::Adding adding(log);
+      adding.add(load("T-1", "2026-03-01", 100, 10, 500, "L-1"));
+      adding.add(load("T-1", "2026-03-02", 200, 20, 900, "L-2"));
+      adding.add(load("T-1", "2026-03-02", 200, 20, 900, "L-2"));  // the same load twice in the file
+      adding.add(fuel("T-1", "2026-03-02", 100, 400, FuelProduct::diesel, "F-1"));
+      adding.add(load("T-1", "2026-03-03", 5, 5, 50));
+      EXPECT_EQ(adding.counts().added, 4);
+      EXPECT_EQ(adding.counts().doubles, 1);
+      if (c.commit) {
+        adding.commit();
+      } else {
+        adding.abandon();
+      }
+      EXPECT_THROW(adding.add(load("T-1", "2026-03-04", 5, 5, 50)), ActualsError);
+      EXPECT_EQ(loadCount(folder), c.loadsAfter);  // as another copy reads it
+    }
+    EXPECT_EQ(loadCount(folder), c.loadsAfter);
+    // Still a log to write to.
+    ActualsLog log(folder.path(), ActualsLog::Use::write);
+    EXPECT_EQ(log.addLoads(std::vector<LoadRun>{load("T-1", "2026-03-09", 1, 1, 1, "after")}).added, 1);
+  }
+}
+
 // Copies writing at the same time wait for each other: every row of each lands.
 TEST(ActualsLog, TwoCopiesWritingAtOnceLoseNothing) {
   const TempFolder folder;
