@@ -135,8 +135,8 @@ CsvNumber readCsvNumber(std::string_view text, DecimalMark mark) {
   const std::string_view number = trimmed(text);
   if (number.empty()) return {std::nullopt, {}, true};
   const std::optional<std::string> normal = normalForm(number, mark);
-  const std::string quoted = "'" + std::string(text) + "'";
   if (!normal) {
+    const std::string quoted = "'" + std::string(text) + "'";
     if (mark == DecimalMark::point) return {std::nullopt, quoted + " is not a number (digits and at most one point)"};
     if (normalForm(number, DecimalMark::point))
       return {std::nullopt, quoted + " is not a number with a decimal comma (--decimal-point reads it with a point)"};

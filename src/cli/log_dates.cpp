@@ -10,9 +10,19 @@ namespace lodewise::command {
 
 namespace {
 
+// YYYY-MM-DD of a year from 1 to 9999, a month and a day; written digit by
+// digit, as every date of an import of any size passes here.
 std::string isoOf(int year, unsigned month, unsigned day) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", year, month, day);
+  std::string text = "0000-00-00";
+  const auto y = static_cast<unsigned>(year);
+  text[0] = static_cast<char>('0' + y / 1000 % 10);
+  text[1] = static_cast<char>('0' + y / 100 % 10);
+  text[2] = static_cast<char>('0' + y / 10 % 10);
+  text[3] = static_cast<char>('0' + y % 10);
+  text[5] = static_cast<char>('0' + month / 10 % 10);
+  text[6] = static_cast<char>('0' + month % 10);
+  text[8] = static_cast<char>('0' + day / 10 % 10);
+  text[9] = static_cast<char>('0' + day % 10);
   return text;
 }
 

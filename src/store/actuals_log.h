@@ -115,7 +115,9 @@ class ActualsLog {
     Adding& operator=(const Adding&) = delete;
     void add(const FuelPurchase& row);
     void add(const LoadRun& row);
-    const AddedRows& counts() const { return counts_; }
+    // The rows added and the doubles so far (which may take a moment: a
+    // load into an empty table finds its doubles here).
+    const AddedRows& counts();
     void commit();
     // Ends the transaction at once with nothing written; nothing more may
     // be added.
@@ -141,7 +143,7 @@ class ActualsLog {
   ActualSums sumsOf(const std::string& truck, const DatePeriod& period) const;
 
   // The schema version this program writes.
-  static constexpr int kSchemaVersion = 1;
+  static constexpr int kSchemaVersion = 2;
   // What PRAGMA application_id holds in a database of lodewise's ("lodw").
   static constexpr int kApplicationId = 0x6c6f6477;
 
