@@ -485,10 +485,13 @@ TEST(ActualsLog, AnImportKilledAtAnyMomentStoresAllOrNothing) {
       continue;
     }
     EXPECT_TRUE(count == 0 || count == kRows) << count;
-    // An import into the empty table drops its indexes until its end: they are back either way.
-    EXPECT_EQ(queryText(folder.pathOf("actuals.db"),
-                        "SELECT count(*) FROM sqlite_schema WHERE name IN ('loads_identity', 'loads_by_truck_day')"),
-              "2");
+    // An import into the empty table drops its indexes until its end: they
+    // are back either way (once the schema itself is in).
+    if (queryText(folder.pathOf("actuals.db"), "PRAGMA user_version") != "0") {
+      EXPECT_EQ(queryText(folder.pathOf("actuals.db"),
+                          "SELECT count(*) FROM sqlite_schema WHERE name IN ('loads_identity', 'loads_by_truck_day')"),
+                "2");
+    }
     sawNone = sawNone || count == 0;
     sawAll = sawAll || count == kRows;
     // Still writable after the kill.
