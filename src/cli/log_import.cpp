@@ -124,8 +124,10 @@ class Importer {
   std::optional<std::string> truck() {
     const std::string_view typed = cell(LogField::truck);
     if (typed.empty()) return problem(LogField::truck, "no truck number");
+    if (const auto known = typedTrucks_.find(typed); known != typedTrucks_.end()) return known->second;
     const auto found = trucks_.find(TruckIndex::keyOf(numberAsStored(std::string(typed))));
     if (found == trucks_.end()) return problem(LogField::truck, "no stored truck numbered '" + std::string(typed) + "'");
+    if (typedTrucks_.size() < kTypedTrucksKept) typedTrucks_.emplace(typed, found->second);
     return found->second;
   }
 
@@ -364,6 +366,14 @@ class Importer {
   long problemsFound_ = 0;
   long skipped_ = 0;
   std::unordered_map<std::string, std::string> trucks_;  // index key to the name in the log
+  // A stored truck's number as the file writes it, to its name in the log:
+  // the same few numbers come back on every row. Kept for so many only.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  static constexpr std::size_t kTypedTrucksKept = 65536;
+  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> typedTrucks_;
   std::optional<DateFormat> format_;
   ColumnDateReader dates_;
   std::optional<std::string> date_;  // the current row's
