@@ -39,17 +39,6 @@ constexpr std::size_t kProblemsShown = 50;
 // short cells; anything longer is not such a file, and is read no further.
 constexpr std::size_t kLongestRecord = 64 * 1024;
 
-// The convention of the numbers: as asked, or the one that goes with the
-// separator found.
-std::optional<DecimalMark> markGiven(const Invocation& invocation) {
-  const bool comma = invocation.has("--decimal-comma");
-  const bool point = invocation.has("--decimal-point");
-  if (comma && point) throw CommandError("--decimal-comma and --decimal-point cannot both be given", status::misuse);
-  if (comma) return DecimalMark::comma;
-  if (point) return DecimalMark::point;
-  return std::nullopt;
-}
-
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
