@@ -13,6 +13,12 @@ folder holding a trucknum.dat of 1000 trucks and measures:
   - bytes written to the terminal per keystroke (the selection bar, digits in
     the answer field) and per screen drawn (the main menu, the analysis form,
     the menu drawn again, a looked-up truck);
+  - the bytes of a character typed into the answer field beside those of vim
+    (bare, -u NONE) typing the same character in insert mode on the same
+    terminal, and the main menu drawn over a truck's screen beside tmux's
+    own encoding of that menu (the length of `tmux capture-pane -e -p`),
+    on this pty (xterm-256color) and in tmux itself (tmux-256color, no
+    erase in the background colour, the bytes read with pipe-pane);
   - the exit with the purge of 100 of the 1000 trucks, from Y to the end;
   - peak memory: VmHWM just before the exit and ru_maxrss of the program;
   - the command line over the same 1000 trucks: `lodewise fleet` (its table)
@@ -550,8 +556,8 @@ def one_session(binary, folder, launcher):
 
         figures["vm_hwm"] = status_field(session.pid, "VmHWM")
 
-        session.press(F9)  # back to the menu without saving
-        session.drain()
+        # F9: back to the menu without saving, drawn over the truck's screen.
+        figures["menu_after_truck_bytes"] = screen_bytes(session, F9, MENU_MARKS)
         session.press(b"5" + ENTER)
         figures["exit_status"] = session.finish()
         figures["maxrss_kb"] = session.maxrss_kb
@@ -773,6 +779,135 @@ def screen_bytes(session, keys, marks):
     return len(session.output) - before
 
 
+# --- the terminal's bytes beside vim's and tmux's ---------------------------------
+
+def vim_typed_bytes(scratch):
+    """Bytes vim (bare: -u NONE, no viminfo, no swap file) writes for each of
+    eight digits typed in insert mode on the same 80 x 25 pty; None without
+    vim."""
+    vim = shutil.which("vim")
+    if vim is None:
+        return None
+    folder = tempfile.mkdtemp(dir=scratch)
+    session = Session.__new__(Session)
+    session.output, session.report = bytearray(), None
+    session.pid, session.master = spawn_in_terminal([vim, "-u", "NONE", "-N", "-i", "NONE", "-n", "answer.txt"],
+                                                    folder)
+    session.spawned = session.pid
+    try:
+        session.wait_for(["answer.txt"])
+        session.drain(0.3)
+        session.press(b"i")
+        session.drain(0.3)
+        counts = [session.keystroke_bytes(digit.encode())[0] for digit in "12345678"]
+        session.press(b"\x1b:q!\r")
+        session.finish()
+    except BaseException:
+        session.kill()
+        raise
+    return counts
+
+
+class TmuxPane:
+    """A program in a detached 80 x 25 tmux session on a private server."""
+
+    def __init__(self, folder, argv):
+        self.socket = "lodewise-bench-%d" % os.getpid()
+        self.tmux(["new-session", "-d", "-s", "b", "-x", str(COLUMNS), "-y", str(ROWS), "-c", folder,
+                   "env LC_ALL=C.UTF-8 " + " ".join("'%s'" % a for a in argv)])
+
+    def tmux(self, arguments):
+        return subprocess.run(["tmux", "-L", self.socket, "-f", "/dev/null"] + arguments, check=True,
+                              capture_output=True).stdout
+
+    def screen(self, colours=False):
+        return self.tmux(["capture-pane", "-p", "-t", "b"] + (["-e"] if colours else []))
+
+    def settled(self, marks):
+        """Waits until every mark shows and the screen is the same twice."""
+        deadline, last = time.perf_counter() + TIMEOUT, None
+        while time.perf_counter() < deadline:
+            now = self.screen(colours=True)
+            text = self.screen().decode("utf-8", "replace")
+            if now == last and all(mark in text for mark in marks):
+                return now
+            last = now
+            time.sleep(0.1)
+        raise TimeoutError("%s not seen in tmux; the screen: %s" % (marks, self.screen().decode("utf-8", "replace")))
+
+    def keys(self, *keys):
+        self.tmux(["send-keys", "-t", "b"] + list(keys))
+
+    def record(self, path):
+        self.tmux(["pipe-pane", "-t", "b", "cat > '%s'" % path])
+
+    def stop_recording(self, path):
+        self.tmux(["pipe-pane", "-t", "b"])
+        size, deadline = -1, time.perf_counter() + TIMEOUT
+        while time.perf_counter() < deadline:
+            time.sleep(0.1)
+            now = os.path.getsize(path)
+            if now == size:
+                return now
+            size = now
+        raise TimeoutError("the pipe from tmux does not drain")
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+
+
+def tmux_menu_after_truck(binary, folder, scratch):
+    """In tmux (its own TERM, tmux-256color): the bytes lodewise writes for the
+    main menu drawn over a looked-up truck's screen (F9), and the length of
+    tmux's own encoding of that menu, `capture-pane -e -p`; None without tmux."""
+    if shutil.which("tmux") is None:
+        return None
+    pane = TmuxPane(folder, [binary])
+    recorded = os.path.join(scratch, "menu-after-truck.out")
+    try:
+        pane.settled(list(MENU_MARKS))
+        pane.keys("2", "Enter")
+        pane.settled([PROMPT_MARK])
+        pane.keys(truck_record(1)[:10].rstrip().decode("ascii"), "Enter")
+        pane.settled(["Truck Number:" + truck_record(1)[:10].rstrip().decode("ascii")])
+        pane.record(recorded)
+        pane.keys("F9")
+        encoded = pane.settled(list(MENU_MARKS))
+        written = pane.stop_recording(recorded)
+        pane.keys("5", "Enter")
+    finally:
+        pane.close()
+    return {"tmux_menu_after_truck_bytes": written, "tmux_menu_encoding": len(encoded)}
+
+
+def terminal_rows(f):
+    typed = statistics.median(f["digit_bytes"])
+    rows = []
+    if f.get("vim_digit_bytes"):
+        vim = statistics.median(f["vim_digit_bytes"])
+        rows.append(("Bytes per typed character in the answer field (median) / vim -u NONE in insert mode, "
+                     "same pty (at most %d)" % TYPED_BYTES_BOUND,
+                     "%.0f / %.0f = %.2f" % (typed, vim, typed / vim)))
+    else:
+        rows.append(("Bytes per typed character / vim", "vim is not installed"))
+    if f.get("tmux_menu_encoding"):
+        encoding = f["tmux_menu_encoding"]
+        rows.append(("Main menu over a truck's screen, pty (xterm-256color) / tmux capture-pane -e -p of it "
+                     "(at most %.1fx)" % MENU_RATIO_BOUND,
+                     "%d / %d = %.2f" % (f["menu_after_truck_bytes"], encoding,
+                                         f["menu_after_truck_bytes"] / encoding)))
+        rows.append(("Main menu over a truck's screen, in tmux (tmux-256color) / the same capture",
+                     "%d / %d = %.2f" % (f["tmux_menu_after_truck_bytes"], encoding,
+                                         f["tmux_menu_after_truck_bytes"] / encoding)))
+    else:
+        rows.append(("Main menu over a truck's screen / tmux's encoding", "tmux is not installed"))
+    return rows
+
+
+TYPED_BYTES_BOUND = 18
+MENU_RATIO_BOUND = 1.2
+
+
 # --- the report ------------------------------------------------------------------
 
 def spread(values, unit="", digits=0):
@@ -907,6 +1042,8 @@ def main():
         empty_times, empty_cpu = time_empty_program(empty, folder, args.runs)
         linked_times, linked_cpu = time_empty_program(empty_linked, folder, args.runs)
         figures = one_session(binary, folder, launcher)
+        figures["vim_digit_bytes"] = vim_typed_bytes(scratch)
+        figures.update(tmux_menu_after_truck(binary, folder, scratch) or {})
         time_command(binary, folder, ["fleet"], 1)
         figures["fleet"], figures["fleet_bytes"] = time_command(binary, folder, ["fleet"], args.runs)
         figures["export"], figures["export_bytes"] = time_command(binary, folder, ["export"], args.runs)
@@ -928,7 +1065,8 @@ def main():
     figures["linked_times"] = linked_times
     figures["linked_cpu"] = statistics.median(linked_cpu)
     figures["libraries"] = libraries
-    print_table(report_rows(start, empty_times, figures) + memory_rows(measured), args.markdown)
+    print_table(report_rows(start, empty_times, figures) + terminal_rows(figures) + memory_rows(measured),
+                args.markdown)
     if any(kb > MEMORY_BOUND_KB for _, _, kb, _ in measured):
         sys.exit("a command went over 64 MB of memory")
     if update_ratio(figures) > UPDATE_RATIO_BOUND:

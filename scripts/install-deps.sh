@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev # tests and benchmarks
   clang libclang-rt-14-dev                  # fuzzing (libFuzzer) and sanitizer runtimes
   tmux                                      # end-to-end tests in a real terminal
+  vim                                       # the benchmark's comparison for a typed character
   cups-daemon cups-client                   # the private print server of the printing tests
   cups-filters poppler-utils fonts-dejavu-core python3-fonttools # its text-to-PDF queue; counting the pages and reading them back
   procps python3 strace                     # used by the tmux tests and the benchmarks

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -237,6 +238,53 @@ struct Style {
   short pair = 0;
 };
 
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Where vid_puts sends the colours of a change written directly, so that
+// they go out with its characters.
+std::string* gCollected = nullptr;
+int collectByte(int byte) {
+  if (gCollected != nullptr) *gCollected += static_cast<char>(byte);
+  return byte;
+}
+
+// The shortest of the terminal's ways to move the cursor along its row from
+// column `from` to `to` (from 0): the one-column move repeated, the move by
+// a count, the move to a column, or an absolute move; empty when it has none.
+std::string moveAlongRow(int row, int from, int to) {
+  if (from == to) return "";
+  const int count = std::abs(to - from);
+  std::string best;
+  auto consider = [&](const std::string& way) {
+    if (!way.empty() && (best.empty() || way.size() < best.size())) best = way;
+  };
+  if (const char* one = stringCapability(to < from ? "cub1" : "cuf1")) {
+    std::string repeated;
+    for (int i = 0; i < count; ++i) repeated += one;
+    consider(repeated);
+  }
+  if (const char* by = stringCapability(to < from ? "cub" : "cuf")) consider(::tiparm(by, count));
+  if (const char* column = stringCapability("hpa")) consider(::tiparm(column, to));
+  if (const char* address = stringCapability("cup")) consider(::tiparm(address, row, to));
+  return best;
+}
+
 }  // namespace
 
 struct NcursesTerminal::Impl {
@@ -260,6 +308,22 @@ struct NcursesTerminal::Impl {
   CursorShape shape{};
   bool stdscrHoldsFrame = false;  // false after the notice or before the first frame
   bool tooSmall = false;
+  // Where the terminal's cursor is (from 0), as the last update left it.
+  bool physicalKnown = false;
+  int physicalRow = 0;
+  int physicalColumn = 0;
+  // After a change written directly, ncurses' idea of where the cursor is
+  // is out of date: it is told before it next writes.
+  bool ncursesCursorStale = false;
+  // The terminal may move the cursor while colours are set (msgr), and
+  // writes UTF-8: a change within one row can be written directly.
+  bool directWrites = false;
+  // A screen of nothing but blanks not drawn yet: the one the program
+  // clears before it ends is never seen where the terminal gives back the
+  // screen it had before (rmcup), so it is drawn only when the program goes
+  // on: before the next frame, key read or beep.
+  bool blankHeld = false;
+  bool restoresScreen = false;
   int cursorMode = -1;  // the last curs_set value
   // The terminal's own control of the cursor's shape (terminfo's Ss), where
   // it has one, and the style last set with it (-1: the terminal's own).
@@ -374,21 +438,128 @@ struct NcursesTerminal::Impl {
     cursorStyle = -1;
   }
 
+  const Cell& frameCell(int row, int column) const {
+    return frame[static_cast<std::size_t>((row - 1) * Screen::kColumns + column - 1)];
+  }
+
+  // Cells first to last of a row of the frame into stdscr: in a UTF-8
+  // locale each stretch of one attribute is handed over whole; a character
+  // that does not take exactly one column goes cell by cell, so that
+  // nothing after it shifts.
+  void drawStretch(int row, int first, int last) {
+    if (!utf8) {
+      for (int column = first; column <= last; ++column) drawCell(row, column, frameCell(row, column));
+      return;
+    }
+    std::array<wchar_t, Screen::kColumns + 1> text{};
+    int column = first;
+    while (column <= last) {
+      const std::uint8_t attribute = frameCell(row, column).attribute;
+      int end = column;
+      std::size_t length = 0;
+      while (end <= last && frameCell(row, end).attribute == attribute) {
+        const auto c = static_cast<wchar_t>(cp437::toUnicode(frameCell(row, end).character));
+        if (::wcwidth(c) != 1) break;
+        text[length++] = c;
+        ++end;
+      }
+      if (length == 0) {
+        drawCell(row, column, frameCell(row, column));
+        ++column;
+        continue;
+      }
+      text[length] = L'\0';
+      const Style style = styleOf(attribute);
+      wattr_set(stdscr, style.attributes, style.pair, nullptr);
+      mvwaddnwstr(stdscr, row - 1, column - 1, text.data(), static_cast<int>(length));
+      column = end;
+    }
+  }
+
   void drawWholeFrame() {
-    for (int row = 1; row <= Screen::kRows; ++row)
-      for (int column = 1; column <= Screen::kColumns; ++column)
-        drawCell(row, column, frame[static_cast<std::size_t>((row - 1) * Screen::kColumns + column - 1)]);
+    for (int row = 1; row <= Screen::kRows; ++row) drawStretch(row, 1, Screen::kColumns);
     stdscrHoldsFrame = true;
   }
 
+  // Tells ncurses where the cursor really is before it writes anything that
+  // depends on it (an absolute move, once after a run of direct writes).
+  void syncCursor() {
+    if (!ncursesCursorStale) return;
+    mvcur(-1, -1, physicalRow, physicalColumn);
+    ncursesCursorStale = false;
+  }
+
   void show() {
+    syncCursor();
     wnoutrefresh(stdscr);
     doupdate();
+    physicalKnown = true;
+    getyx(stdscr, physicalRow, physicalColumn);
+  }
+
+  // A change confined to the row the cursor is on (a typed character, a
+  // move along the answer field) written straight to the terminal: ncurses
+  // ends every update by setting the terminal's colours back to normal,
+  // which would cost more than the character itself, and then sets them
+  // again for the next. The colours go out through vid_puts, so ncurses
+  // knows what the terminal has; its picture of the screen (curscr) gets
+  // the same cells as stdscr, so its next update finds nothing more to do
+  // there; and it is told the cursor before it writes again. False where the
+  // change is not of that kind: ncurses then draws it.
+  bool writeDirectly(int row, int first, int last) {
+    const int toRow = cursorRow;
+    const int toColumn = std::min(cursorColumn, Screen::kColumns);
+    if (!directWrites || !physicalKnown || physicalRow != row - 1 || toRow != row) return false;
+    if (last >= Screen::kColumns) return false;  // the last column would wrap
+    for (int column = first; column <= last; ++column) {
+      const char32_t c = cp437::toUnicode(frameCell(row, column).character);
+      if (c < 0x20 || c == 0x7F || ::wcwidth(static_cast<wchar_t>(c)) != 1) return false;
+    }
+    std::string out;
+    int at = physicalColumn;
+    gCollected = &out;
+    if (first <= last) {
+      out += moveAlongRow(row - 1, at, first - 1);
+      for (int column = first; column <= last; ++column) {
+        const Cell& cell = frameCell(row, column);
+        const Style style = styleOf(cell.attribute);
+        // The pair also among the attributes, as ncurses keeps it, so that it
+        // sees the colours already set and sends nothing for them.
+        const attr_t pairBits = style.pair < 256 ? static_cast<attr_t>(COLOR_PAIR(style.pair)) : 0;
+        vid_puts(style.attributes | pairBits, style.pair, nullptr, collectByte);
+        appendUtf8(out, cp437::toUnicode(cell.character));
+      }
+      at = last;
+    }
+    gCollected = nullptr;
+    out += moveAlongRow(row - 1, at, toColumn - 1);
+    writeToTerminal(out.c_str());
+    if (first <= last) {
+      std::array<cchar_t, Screen::kColumns> cells{};
+      const int count = last - first + 1;
+      mvwin_wchnstr(stdscr, row - 1, first - 1, cells.data(), count);
+      mvwadd_wchnstr(curscr, row - 1, first - 1, cells.data(), count);
+    }
+    wmove(stdscr, toRow - 1, toColumn - 1);
+    physicalColumn = toColumn - 1;
+    ncursesCursorStale = true;
+    return true;
+  }
+
+  // Draws a held screen of blanks: something follows it after all.
+  void releaseHeldBlank() {
+    if (!blankHeld) return;
+    blankHeld = false;
+    drawWholeFrame();
+    placeCursor();
+    show();
+    styleCursor();
   }
 
   void drawNotice() {
     wbkgrndset(stdscr, &blank);
     werase(stdscr);
+    wattr_set(stdscr, A_NORMAL, 0, nullptr);  // in the window's own colours, not a stretch's
     const std::string message = "lodewise needs a terminal of at least 80 x 25; this one is " +
                                 std::to_string(COLS) + " x " + std::to_string(LINES) +
                                 ". Make it larger to go on.";
@@ -426,7 +597,11 @@ struct NcursesTerminal::Impl {
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
       resize_term(size.ws_row, size.ws_col);
     clearok(curscr, TRUE);  // what the terminal shows after a resize is anyone's guess
+    // A terminal made smaller keeps its cursor inside.
+    physicalRow = std::min(physicalRow, LINES - 1);
+    physicalColumn = std::min(physicalColumn, COLS - 1);
     tooSmall = LINES < Screen::kRows || COLS < Screen::kColumns;
+    blankHeld = false;  // drawn below with the rest of the frame
     if (tooSmall) {
       drawNotice();
     } else {
@@ -532,6 +707,8 @@ NcursesTerminal::NcursesTerminal() {
   scrollok(stdscr, FALSE);
 
   impl->utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+  impl->directWrites = impl->utf8 && tigetflag("msgr") > 0;
+  impl->restoresScreen = stringCapability("smcup") != nullptr && stringCapability("rmcup") != nullptr;
   if (has_colors() && start_color() == OK) {
     impl->colour = true;
     impl->brightColours = COLORS >= 16 && COLOR_PAIRS > 16 * 8;
@@ -567,6 +744,7 @@ NcursesTerminal::NcursesTerminal() {
 
 NcursesTerminal::~NcursesTerminal() {
   if (!impl_) return;
+  impl_->syncCursor();  // endwin moves it to the foot of the screen
   endwin();
   impl_->resetCursorStyle();
   delscreen(impl_->terminal);
@@ -576,33 +754,77 @@ NcursesTerminal::~NcursesTerminal() {
   gInstance = false;
 }
 
+namespace {
+
+// The screen holds nothing but blanks (as a clear leaves it), in whatever
+// colours.
+bool allBlank(const Screen& screen) {
+  for (int row = 1; row <= Screen::kRows; ++row)
+    for (int column = 1; column <= Screen::kColumns; ++column)
+      if (screen.cell(row, column).character != ' ') return false;
+  return true;
+}
+
+}  // namespace
+
 void NcursesTerminal::present(const Screen& screen) {
   Impl& t = *impl_;
   if (gResized) t.resized();
+  if (t.blankHeld) {
+    // Drawn with this frame: stdscr is brought up to it whole.
+    t.blankHeld = false;
+    t.stdscrHoldsFrame = false;
+  }
+  const bool hold = t.restoresScreen && !t.tooSmall && allBlank(screen);
   const bool drawAll = !t.stdscrHoldsFrame;
   bool anything = drawAll;
+  int changedRow = 0;  // the one row that changed; -1 when more than one did
+  int first = Screen::kColumns + 1;
+  int last = 0;
   for (int row = 1; row <= Screen::kRows; ++row) {
+    int rowFirst = 0;
+    int rowLast = 0;
     for (int column = 1; column <= Screen::kColumns; ++column) {
       const Cell& cell = screen.cell(row, column);
       Cell& kept = t.frame[static_cast<std::size_t>((row - 1) * Screen::kColumns + column - 1)];
       if (t.haveFrame && kept == cell) continue;
       kept = cell;
-      if (!drawAll && !t.tooSmall) {
-        t.drawCell(row, column, cell);
-        anything = true;
-      }
+      if (rowFirst == 0) rowFirst = column;
+      rowLast = column;
     }
+    if (rowFirst == 0) continue;
+    if (!drawAll && !t.tooSmall && !hold) {
+      t.drawStretch(row, rowFirst, rowLast);
+      anything = true;
+    }
+    changedRow = changedRow == 0 ? row : -1;
+    first = rowFirst;
+    last = rowLast;
   }
   t.haveFrame = true;
+  const bool shapeChanged = t.shape != screen.cursorShape();
   const bool cursorMoved = t.cursorRow != screen.rawCursorRow() ||
-                           t.cursorColumn != screen.rawCursorColumn() ||
-                           t.shape != screen.cursorShape();
+                           t.cursorColumn != screen.rawCursorColumn() || shapeChanged;
   t.cursorRow = screen.rawCursorRow();
   t.cursorColumn = screen.rawCursorColumn();
   t.shape = screen.cursorShape();
   if (t.tooSmall) return;  // the notice stays until the terminal is big enough
+  if (hold) {
+    t.blankHeld = true;
+    t.stdscrHoldsFrame = false;
+    return;
+  }
   if (drawAll) t.drawWholeFrame();
   if (!anything && !cursorMoved) return;
+  if (!drawAll && !shapeChanged && changedRow >= 0) {
+    // changedRow 0: the cursor alone moved.
+    const int row = changedRow == 0 ? t.cursorRow : changedRow;
+    if (changedRow == 0) {
+      first = 1;
+      last = 0;
+    }
+    if (t.writeDirectly(row, first, last)) return;
+  }
   t.placeCursor();
   t.show();
   t.styleCursor();
@@ -610,6 +832,7 @@ void NcursesTerminal::present(const Screen& screen) {
 
 std::string NcursesTerminal::readKey(bool wait) {
   Impl& t = *impl_;
+  t.releaseHeldBlank();
   for (;;) {
     if (gShutdownSignal != 0) throw TerminalShutdown{gShutdownSignal};
     t.takeWakeUps();
@@ -636,10 +859,13 @@ void NcursesTerminal::discardTypedKeys() {
   impl_->decoder = KeyDecoder{};
 }
 
-void NcursesTerminal::beep() { ::beep(); }
+void NcursesTerminal::beep() {
+  impl_->releaseHeldBlank();
+  ::beep();
+}
 
 // A terminal has no speaker to play a tone of a given pitch and length; the
 // one tone the program plays is a warning, so the terminal's bell stands in.
-void NcursesTerminal::playTone(int, int) { ::beep(); }
+void NcursesTerminal::playTone(int, int) { beep(); }
 
 }  // namespace lodewise
