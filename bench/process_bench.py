@@ -39,7 +39,8 @@ folder holding a trucknum.dat of 1000 trucks and measures:
   - the peak memory (ru_maxrss) and time of every command over the largest
     and the most hostile inputs: a truck file of 32767 trucks (the most
     lodewise reads), a 2 GiB sparse del.dat, and imports of a CSV that is a
-    header, a row and 2 GiB of NUL bytes, of /dev/zero and of too many rows.
+    header, a row and 2 GiB of NUL bytes, of /dev/zero and of too many rows,
+    and `fuel import` and `loads import` of a million good rows each.
     Any command over 64 MB fails the run (status 1). With --memory-only
     only these are measured;
   - at the truck file's limit (32767 trucks), each beside what a user could
@@ -750,6 +751,25 @@ def peak_memory(binary, launcher, folder, arguments):
     return (os.WEXITSTATUS(status) if os.WIFEXITED(status) else 128 + os.WTERMSIG(status)), maxrss, took
 
 
+LARGE_LOG_ROWS = 1000000
+
+
+def large_log_import_cases(scratch):
+    """The log's imports of large files of good rows into a new actuals.db:
+    every row is stored as it is read, none is held."""
+    folder = os.path.join(scratch, "large-log")
+    os.mkdir(folder)
+    write_fleet(folder)
+    fuel = os.path.join(scratch, "fuel-large.csv")
+    loads = os.path.join(scratch, "loads-large.csv")
+    write_fuel_csv(fuel, LARGE_LOG_ROWS)
+    write_load_csv(loads, LARGE_LOG_ROWS)
+    return [
+        ("fuel import: %d good rows into a new actuals.db" % LARGE_LOG_ROWS, folder, ["fuel", "import", fuel]),
+        ("loads import: %d good rows" % LARGE_LOG_ROWS, folder, ["loads", "import", loads]),
+    ]
+
+
 def command_memory(binary, scratch, launcher):
     """Rows of (what, status, peak kB, seconds) for every command over the
     largest and the most hostile inputs."""
@@ -816,7 +836,7 @@ def command_memory(binary, scratch, launcher):
         ("loads import --dry-run: a header and 2 GiB of NUL bytes", big,
          ["loads", "import", "--dry-run", sparse_fuel]),
         ("fleet, 1000 trucks and a 2 GiB del.dat", marks, ["fleet"]),
-    ]
+    ] + large_log_import_cases(scratch)
     rows = []
     for name, folder, arguments in cases:
         status, kb, took = peak_memory(binary, launcher, folder, arguments)

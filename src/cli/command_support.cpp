@@ -144,4 +144,13 @@ void deliver(CommandContext& context, std::string_view text) {
   output.finish();
 }
 
+std::optional<DecimalMark> markGiven(const Invocation& invocation) {
+  const bool comma = invocation.has("--decimal-comma");
+  const bool point = invocation.has("--decimal-point");
+  if (comma && point) throw CommandError("--decimal-comma and --decimal-point cannot both be given", status::misuse);
+  if (comma) return DecimalMark::comma;
+  if (point) return DecimalMark::point;
+  return std::nullopt;
+}
+
 }  // namespace lodewise::command

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/command_context.h"
+#include "cli/csv_number.h"
 #include "cli/json.h"
 #include "store/output_file.h"
 #include "fleet/stored_fleet.h"
@@ -23,6 +24,11 @@ struct TruckRow {
 
 // The stored trucks, each with its figures.
 std::vector<TruckRow> truckRows(const std::vector<StoredTruck>& trucks, std::optional<float> targetNet);
+
+// The convention of a CSV file's numbers that --decimal-comma or
+// --decimal-point asks for (a misuse when both are given); nothing when
+// neither is, for the one that goes with the separator found.
+std::optional<DecimalMark> markGiven(const Invocation& invocation);
 
 // --target as a number; a misuse when it is not one.
 std::optional<float> targetNet(const Invocation& invocation);
