@@ -68,9 +68,9 @@ ProductClass classifyProduct(std::string_view cell) {
 // the file is stored), and the rest of the file is still read for its
 // problems, of which the first are kept and the rest counted.
 //
-// Into a folder without actuals.db, a file (not standard input) is first
-// read through for its problems alone and only then stored, so that a bad
-// file leaves no log behind; from standard input the log is made first.
+// Into a folder without actuals.db, the log is built in a file of its own
+// and put in place only when every row was good, so that a bad file leaves
+// no log behind: the file is read once, standard input as any other.
 //
 // Without --date-format, whether the file's slashed dates are month first
 // is known only at its end: rows are stored read month first, the one row
@@ -87,11 +87,7 @@ class Importer {
   // row for the log, or nothing (a problem, or a row that is skipped).
   template <class Row>
   AddedRows run(const std::function<std::optional<Row>()>& check) {
-    const std::optional<DecimalMark> given = markGiven(context_.invocation);
-    if (path_ != "-" && !context_.invocation.has("--dry-run") && !logExists()) {
-      readThrough<Row>(check, given, false);
-    }
-    return readThrough<Row>(check, given, true);
+    return readThrough<Row>(check, markGiven(context_.invocation));
   }
 
   // A row that is not stored and is no problem (not fuel), counted.
@@ -185,8 +181,7 @@ class Importer {
   std::string shownName() const { return path_ == "-" ? std::string("standard input") : path_; }
 
   template <class Row>
-  AddedRows readThrough(const std::function<std::optional<Row>()>& check, const std::optional<DecimalMark>& given,
-                        bool store) {
+  AddedRows readThrough(const std::function<std::optional<Row>()>& check, const std::optional<DecimalMark>& given) {
     std::optional<InputFile> input;
     try {
       input.emplace(path_);
@@ -198,7 +193,7 @@ class Importer {
     try {
       readHeader(reader, given);
       if (trucks_.empty()) prepareForRows();
-      return storeRows(reader, check, store);
+      return storeRows(reader, check);
     } catch (const CsvRecordTooLong& error) {
       problems_.clear();
       dropped_ = 0;
@@ -252,12 +247,12 @@ class Importer {
       trucks_.emplace(TruckIndex::keyOf(truck.record.truckNumber), logKeyOf(truck.record));
   }
 
-  // Every row checked and, when `store` is set, the good ones stored.
+  // Every row checked and the good ones stored.
   template <class Row>
-  AddedRows storeRows(CsvReader& reader, const std::function<std::optional<Row>()>& check, bool store) {
+  AddedRows storeRows(CsvReader& reader, const std::function<std::optional<Row>()>& check) {
     dates_ = ColumnDateReader();
     skipped_ = 0;
-    const std::unique_ptr<ActualsLog> log = store ? logFor() : nullptr;
+    const std::unique_ptr<ActualsLog> log = logFor();
     std::optional<ActualsLog::Adding> adding;
     if (log) adding.emplace(*log);
     std::optional<CurrentRow> doubtful;  // the row that shows a doubt about the dates
@@ -297,9 +292,9 @@ class Importer {
       }
     }
     if (!clean()) reject();
-    if (!adding) return {};
-    if (!context_.invocation.has("--dry-run")) adding->commit();
-    return adding->counts();
+    if (context_.invocation.has("--dry-run")) return adding->counts();
+    adding->commit();
+    return log->putInPlace(adding->counts());
   }
 
   // The current row's date as the file's dates are read; true when this is
@@ -329,10 +324,16 @@ class Importer {
   bool logExists() const { return static_cast<bool>(std::ifstream(context_.folder + "/" + std::string(kActualsFileName))); }
 
   // A dry run creates no actuals.db: without one, it is tried on an empty
-  // log of SQLite's own, in a temporary file.
+  // log of SQLite's own, in a temporary file. An import without one builds
+  // it apart, to be put in place at the end.
   std::unique_ptr<ActualsLog> logFor() const {
-    if (context_.invocation.has("--dry-run") && !logExists()) return ActualsLog::scratch();
-    return openActualsLog(context_, ActualsLog::Use::write);
+    if (logExists()) return openActualsLog(context_, ActualsLog::Use::write);
+    if (context_.invocation.has("--dry-run")) return ActualsLog::scratch();
+    try {
+      return ActualsLog::building(context_.folder);
+    } catch (const ActualsError& error) {
+      throw CommandError(error.what());
+    }
   }
 
   // Nothing, for the caller to give back as its reading.

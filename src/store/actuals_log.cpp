@@ -1,10 +1,19 @@
 #include "store/actuals_log.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -64,6 +73,11 @@ class Statement {
     check(sqlite3_bind_text(statement_, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
     return *this;
   }
+  // Text that outlives the statement's next step: not copied.
+  Statement& bindKept(int at, std::string_view text) {
+    check(sqlite3_bind_text(statement_, at, text.data(), static_cast<int>(text.size()), SQLITE_STATIC));
+    return *this;
+  }
   Statement& bind(int at, double value) {
     check(sqlite3_bind_double(statement_, at, value));
     return *this;
@@ -79,6 +93,8 @@ class Statement {
     sqlite3_reset(statement_);
     sqlite3_clear_bindings(statement_);
   }
+  // Ready for the next step, every parameter to be bound again.
+  void rewind() { sqlite3_reset(statement_); }
   std::string text(int column) const {
     const auto* bytes = sqlite3_column_text(statement_, column);
     return bytes ? std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(sqlite3_column_bytes(statement_, column))) : std::string{};
@@ -213,6 +229,13 @@ std::string identityOf(const LoadRun& row) {
          exactText(row.pay);
 }
 
+// A database being built, with what SQLite kept beside it. No other copy
+// ever opens such a file: deleting it can lose nobody's rows.
+void removeDatabaseFiles(const std::string& path) {
+  if (path.empty()) return;
+  for (const char* suffix : {"", "-wal", "-shm"}) ::unlink((path + suffix).c_str());
+}
+
 bool fileExists(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0;
@@ -238,8 +261,12 @@ std::optional<FuelProduct> productNamed(std::string_view name) {
   return std::nullopt;
 }
 
-ActualsLog::ActualsLog(const std::string& folder, Use use) : path_(folder + "/" + kName) {
-  refuseUntrustedActualsFiles(folder);
+ActualsLog::ActualsLog(const std::string& folder, Use use) : folder_(folder), path_(folder + "/" + kName) {
+  open(use);
+}
+
+void ActualsLog::open(Use use) {
+  refuseUntrustedActualsFiles(folder_);
   if (use == Use::read && !fileExists(path_)) return;
   // NOFOLLOW: a link put in place after the check above is still refused.
   // One thread per connection: no mutex on every call.
@@ -280,7 +307,118 @@ std::unique_ptr<ActualsLog> ActualsLog::scratch() {
   return log;
 }
 
-ActualsLog::~ActualsLog() { sqlite3_close(db_); }
+ActualsLog::~ActualsLog() {
+  sqlite3_close(db_);
+  removeDatabaseFiles(buildingPath_);
+}
+
+
+
+std::unique_ptr<ActualsLog> ActualsLog::building(const std::string& folder) {
+  refuseUntrustedActualsFiles(folder);
+  std::unique_ptr<ActualsLog> log(new ActualsLog);
+  log->folder_ = folder;
+  log->path_ = folder + "/" + kName;
+  // A name no other file has (made here, never a link): the database is
+  // made in it from nothing.
+  std::string name = log->path_ + "-new-XXXXXX";
+  const int descriptor = ::mkstemp(name.data());
+  if (descriptor < 0)
+    throw ActualsError(kName + ": cannot be made in " + folder + " (" + std::strerror(errno) + "); nothing was written");
+  log->buildingPath_ = name;
+  // The permissions SQLite gives a database it makes, less the umask.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(descriptor, 0644 & ~mask);
+  ::close(descriptor);
+  const int code = sqlite3_open_v2(name.c_str(), &log->db_,
+                                   SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_READWRITE, nullptr);
+  if (code != SQLITE_OK) fail(log->db_, code, "nothing was written");
+  sqlite3_busy_timeout(log->db_, kBusyMilliseconds);
+  sqlite3_extended_result_codes(log->db_, 1);
+  log->prepareSchema(Use::write);
+  return log;
+}
+
+namespace {
+
+void syncPath(const std::string& path, int flags) {
+  const int descriptor = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (descriptor < 0 || ::fsync(descriptor) != 0) {
+    const int error = errno;
+    if (descriptor >= 0) ::close(descriptor);
+    throw ActualsError(kName + ": cannot be written to the disk (" + std::strerror(error) + ")");
+  }
+  ::close(descriptor);
+}
+
+}  // namespace
+
+AddedRows ActualsLog::putInPlace(const AddedRows& counts) {
+  if (buildingPath_.empty()) return counts;
+  // The file takes the journal of every actuals.db before it is one.
+  {
+    Statement mode(db_, "PRAGMA journal_mode = WAL");
+    if (!mode.step() || mode.text(0) != "wal")
+      throw ActualsError(kName + ": cannot be put in WAL mode; nothing was written");
+  }
+  const int closed = sqlite3_close(db_);
+  db_ = nullptr;
+  if (closed != SQLITE_OK) fail(nullptr, closed, "nothing was written");
+  // From here the file is the log no more: it is put in place, or its rows
+  // are added to the actuals.db that is there; its own name goes either way.
+  struct Removed {
+    std::string path;
+    ~Removed() { removeDatabaseFiles(path); }
+  } const built{std::exchange(buildingPath_, std::string())};
+  syncPath(built.path, O_RDONLY);
+  // link() puts the whole file in place at once, and never over an
+  // actuals.db another copy has made meanwhile.
+  AddedRows result = counts;
+  if (::link(built.path.c_str(), path_.c_str()) == 0) {
+    ::unlink(built.path.c_str());
+    syncPath(folder_, O_RDONLY | O_DIRECTORY);
+    open(Use::write);
+  } else if (errno == EEXIST) {
+    open(Use::write);
+    const AddedRows again = addRowsOf(built.path);
+    result.added = again.added;
+    result.doubles = counts.doubles + again.doubles;
+  } else {
+    throw ActualsError(kName + ": cannot be made in " + folder_ + " (" + std::strerror(errno) +
+                       "); nothing was written");
+  }
+  return result;
+}
+
+// The rows of the built file added to this log in one transaction, as an
+// import adds them.
+AddedRows ActualsLog::addRowsOf(const std::string& builtPath) {
+  sqlite3* built = nullptr;
+  const int code = sqlite3_open_v2(builtPath.c_str(), &built, SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_READONLY, nullptr);
+  const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closing(built, sqlite3_close);
+  if (code != SQLITE_OK) fail(built, code, "nothing was written");
+  Adding adding(*this);
+  {
+    Statement fuel(built, "SELECT truck, day, gallons, amount, state, product, reference FROM fuel ORDER BY id");
+    while (fuel.step()) {
+      FuelPurchase purchase;
+      purchase.truck = fuel.text(0);
+      purchase.date = fuel.text(1);
+      purchase.gallons = fuel.real(2);
+      purchase.amount = fuel.real(3);
+      purchase.state = fuel.text(4);
+      purchase.product = productNamed(fuel.text(5)).value_or(FuelProduct::diesel);
+      purchase.reference = fuel.text(6);
+      adding.add(purchase);
+    }
+    Statement loads(built, "SELECT truck, day, loaded_miles, empty_miles, pay, reference FROM loads ORDER BY id");
+    while (loads.step())
+      adding.add(LoadRun{loads.text(0), loads.text(1), loads.real(2), loads.real(3), loads.real(4), loads.text(5)});
+  }
+  adding.commit();
+  return adding.counts();
+}
 
 void ActualsLog::prepareSchema(Use use) {
   // Reading the header is the first touch of the file: a file that is no
@@ -305,7 +443,12 @@ void ActualsLog::prepareSchema(Use use) {
   // Set before any transaction: WAL lets readers go on while a copy
   // writes; FULL syncs the log at every commit, so a commit survives a
   // power cut.
-  {
+  if (!buildingPath_.empty()) {
+    // A file no other copy opens, deleted unless it is finished: the
+    // journal is needed only to take back a failed statement, and holds
+    // next to nothing, as the database grew from nothing.
+    execute(db_, "PRAGMA journal_mode = MEMORY");
+  } else {
     Statement mode(db_, "PRAGMA journal_mode = WAL");
     if (mode.step() && mode.text(0) != "wal" && !path_.empty())
       throw ActualsError(kName + ": cannot be put in WAL mode (" + mode.text(0) + ")");
@@ -372,19 +515,6 @@ constexpr const char* kFuelPeriodIndex = "CREATE INDEX fuel_by_truck_day ON fuel
 constexpr const char* kLoadIdentityIndex = "CREATE UNIQUE INDEX loads_identity ON loads(truck, identity)";
 constexpr const char* kLoadPeriodIndex = "CREATE INDEX loads_by_truck_day ON loads(truck, day)";
 
-// Prepared once for the whole transaction, at the first row of each kind.
-struct ActualsLog::Adding::Statements {
-  Table fuel{"fuel", kInsertFuel, kFuelIdentityIndex, kFuelPeriodIndex};
-  Table loads{"loads", kInsertLoad, kLoadIdentityIndex, kLoadPeriodIndex};
-};
-
-ActualsLog::Adding::Adding(ActualsLog& log) : log_(log), statements_(std::make_unique<Statements>()) {
-  execute(log_.db_, "BEGIN IMMEDIATE", "nothing was written");
-  open_ = true;
-}
-
-ActualsLog::Adding::~Adding() { abandon(); }
-
 namespace {
 
 bool hasRows(sqlite3* db, const char* table) {
@@ -422,7 +552,7 @@ void stepCounted(sqlite3* db, Table& table, AddedRows& counts) {
   } else {
     ++counts.doubles;
   }
-  insert.reset();
+  insert.rewind();
 }
 
 // The doubles of a bulk load taken out (the first of each kept, as the
@@ -448,26 +578,157 @@ void settle(sqlite3* db, Table& table, AddedRows& counts) {
 
 }  // namespace
 
+// The rows of an import of any size come in while the rows before them go
+// into the database: a thread of its own inserts them, a batch at a time,
+// while the caller reads and checks the next ones. Only one thread at a
+// time uses the connection: the caller touches it again only once the
+// inserting thread is idle (sync). A write of a few rows is inserted by the
+// caller itself at the end, with no thread.
+struct ActualsLog::Adding::Writer {
+  // Rows waiting to go in. Fuel and loads go into tables of their own, so
+  // each kind keeps its order, which is all that decides the doubles.
+  struct Batch {
+    std::vector<FuelPurchase> fuel;
+    std::vector<LoadRun> loads;
+    std::size_t size() const { return fuel.size() + loads.size(); }
+    void clear() {
+      fuel.clear();
+      loads.clear();
+    }
+  };
+  static constexpr std::size_t kBatchRows = 512;
+
+  explicit Writer(sqlite3* connection) : db(connection) {}
+  ~Writer() { stop(); }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  // Prepared once for the whole transaction, at the first row of each kind.
+  Table fuel{"fuel", kInsertFuel, kFuelIdentityIndex, kFuelPeriodIndex};
+  Table loads{"loads", kInsertLoad, kLoadIdentityIndex, kLoadPeriodIndex};
+  sqlite3* db;
+  AddedRows counts;
+
+  Batch filling;  // the caller's
+  // Shared with the inserting thread, under `lock`.
+  std::mutex lock;
+  std::condition_variable changed;
+  std::optional<Batch> handed;  // waiting for the thread, or being inserted by it
+  Batch spare;                  // a batch the thread is done with, for its memory
+  bool busy = false;            // the thread is inserting `handed`
+  bool stopping = false;
+  std::exception_ptr failure;  // the first failure of the thread's
+  std::thread thread;
+
+  void insert(const FuelPurchase& row) {
+    Statement& statement = statementFor(db, fuel);
+    // The row and its identity outlive the step: bound without copies.
+    const std::string identity = identityOf(row);
+    statement.bindKept(1, row.truck).bindKept(2, row.date).bind(3, row.gallons).bind(4, row.amount);
+    statement.bindKept(5, row.state).bindKept(6, productName(row.product)).bindKept(7, row.reference);
+    statement.bindKept(8, identity);
+    stepCounted(db, fuel, counts);
+  }
+  void insert(const LoadRun& row) {
+    Statement& statement = statementFor(db, loads);
+    const std::string identity = identityOf(row);
+    statement.bindKept(1, row.truck).bindKept(2, row.date).bind(3, row.loadedMiles).bind(4, row.emptyMiles);
+    statement.bind(5, row.pay).bindKept(6, row.reference).bindKept(7, identity);
+    stepCounted(db, loads, counts);
+  }
+  void insertAll(const Batch& batch) {
+    for (const FuelPurchase& row : batch.fuel) insert(row);
+    for (const LoadRun& row : batch.loads) insert(row);
+  }
+
+  // A failure of the thread's, raised in the caller.
+  void raiseFailure() {
+    if (failure) std::rethrow_exception(failure);
+  }
+
+  // The filled batch to the thread, once it has taken the one before.
+  void hand() {
+    std::unique_lock<std::mutex> held(lock);
+    changed.wait(held, [&] { return !handed || failure; });
+    raiseFailure();
+    handed = std::move(filling);
+    filling = std::move(spare);
+    filling.clear();
+    held.unlock();
+    changed.notify_all();
+    if (!thread.joinable()) thread = std::thread([this] { run(); });
+  }
+
+  void run() {
+    std::unique_lock<std::mutex> held(lock);
+    for (;;) {
+      changed.wait(held, [&] { return (handed && !busy) || stopping; });
+      if (stopping) return;
+      busy = true;
+      held.unlock();
+      std::exception_ptr failed;
+      try {
+        insertAll(*handed);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+      held.lock();
+      busy = false;
+      if (failed && !failure) failure = failed;
+      spare = std::move(*handed);
+      handed.reset();
+      changed.notify_all();
+    }
+  }
+
+  // Every row in, the thread idle: the connection is the caller's again.
+  void sync() {
+    {
+      std::unique_lock<std::mutex> held(lock);
+      changed.wait(held, [&] { return !handed; });
+      raiseFailure();
+    }
+    Batch rest = std::move(filling);
+    filling = Batch();
+    insertAll(rest);
+  }
+
+  // The thread ended, whatever it was doing.
+  void stop() {
+    {
+      std::lock_guard<std::mutex> held(lock);
+      stopping = true;
+    }
+    changed.notify_all();
+    if (thread.joinable()) thread.join();
+  }
+};
+
+ActualsLog::Adding::Adding(ActualsLog& log) : log_(log), writer_(std::make_unique<Writer>(log.db_)) {
+  execute(log_.db_, "BEGIN IMMEDIATE", "nothing was written");
+  open_ = true;
+}
+
+ActualsLog::Adding::~Adding() { abandon(); }
+
 void ActualsLog::Adding::add(const FuelPurchase& row) {
   if (!open_) throw ActualsError(kName + ": the write was ended; nothing more was written");
-  Statement& insert = statementFor(log_.db_, statements_->fuel);
-  insert.bind(1, row.truck).bind(2, row.date).bind(3, row.gallons).bind(4, row.amount).bind(5, row.state);
-  insert.bind(6, productName(row.product)).bind(7, row.reference).bind(8, identityOf(row));
-  stepCounted(log_.db_, statements_->fuel, counts_);
+  writer_->filling.fuel.push_back(row);
+  if (writer_->filling.size() >= Writer::kBatchRows) writer_->hand();
 }
 
 void ActualsLog::Adding::add(const LoadRun& row) {
   if (!open_) throw ActualsError(kName + ": the write was ended; nothing more was written");
-  Statement& insert = statementFor(log_.db_, statements_->loads);
-  insert.bind(1, row.truck).bind(2, row.date).bind(3, row.loadedMiles).bind(4, row.emptyMiles).bind(5, row.pay);
-  insert.bind(6, row.reference).bind(7, identityOf(row));
-  stepCounted(log_.db_, statements_->loads, counts_);
+  writer_->filling.loads.push_back(row);
+  if (writer_->filling.size() >= Writer::kBatchRows) writer_->hand();
 }
 
 const AddedRows& ActualsLog::Adding::counts() {
   if (open_) {
-    settle(log_.db_, statements_->fuel, counts_);
-    settle(log_.db_, statements_->loads, counts_);
+    writer_->sync();
+    settle(log_.db_, writer_->fuel, writer_->counts);
+    settle(log_.db_, writer_->loads, writer_->counts);
+    counts_ = writer_->counts;
   }
   return counts_;
 }
@@ -475,7 +736,7 @@ const AddedRows& ActualsLog::Adding::counts() {
 void ActualsLog::Adding::commit() {
   if (!open_) throw ActualsError(kName + ": the write was ended; nothing was written");
   counts();
-  statements_.reset();
+  writer_.reset();
   execute(log_.db_, "COMMIT", "nothing was written");
   open_ = false;
 }
@@ -483,7 +744,7 @@ void ActualsLog::Adding::commit() {
 void ActualsLog::Adding::abandon() {
   if (!open_) return;
   open_ = false;
-  statements_.reset();
+  writer_.reset();
   sqlite3_exec(log_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 

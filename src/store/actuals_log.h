@@ -92,6 +92,21 @@ class ActualsLog {
   // deleted when it is closed: a trial against no actuals.db, which may be
   // larger than memory.
   static std::unique_ptr<ActualsLog> scratch();
+  // A new actuals.db for the folder, built in a file of its own there that
+  // no other copy opens: its rows go straight into the database file (no
+  // WAL), and a write that fails or is killed leaves no actuals.db behind.
+  // putInPlace() makes it the folder's actuals.db; destroyed before, it is
+  // deleted.
+  static std::unique_ptr<ActualsLog> building(const std::string& folder);
+  // True for a log from building() not yet put in place.
+  bool beingBuilt() const { return !buildingPath_.empty(); }
+  // Puts a log from building() in place as the folder's actuals.db, its
+  // writes committed, and gives back the counts of what it holds. When
+  // another copy made an actuals.db in the meantime, that one is kept and
+  // the rows are added to it as to any log (rows it already has are
+  // doubles, counted with those of `counts`); the built file is deleted.
+  // Either way the log is then the folder's actuals.db.
+  AddedRows putInPlace(const AddedRows& counts);
   ~ActualsLog();
   ActualsLog(const ActualsLog&) = delete;
   ActualsLog& operator=(const ActualsLog&) = delete;
@@ -124,9 +139,9 @@ class ActualsLog {
     void abandon();
 
    private:
-    struct Statements;
+    struct Writer;
     ActualsLog& log_;
-    std::unique_ptr<Statements> statements_;
+    std::unique_ptr<Writer> writer_;
     AddedRows counts_;
     bool open_ = false;
   };
@@ -151,7 +166,11 @@ class ActualsLog {
   ActualsLog() = default;
   void prepareSchema(Use use);
   void bringSchemaUpToDate();
+  void open(Use use);
+  AddedRows addRowsOf(const std::string& builtPath);
+  std::string folder_;
   std::string path_;
+  std::string buildingPath_;  // the file being built, until it is put in place
   sqlite3* db_ = nullptr;
   bool hasSchema_ = false;
 

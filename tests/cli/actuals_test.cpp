@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -482,6 +484,34 @@ TEST(Actuals, ALoadLogComesFromStandardInputWithDecimalCommas) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0]["loaded_miles"], 1500);
   EXPECT_EQ(rows[0]["pay"], 2350);
+}
+
+// A bad file leaves the folder as it was, whether it came from a file or
+// from standard input: no actuals.db, nor anything the import built.
+TEST(Actuals, ABadImportIntoAFolderWithoutTheLogLeavesTheFolderAsItWas) {
+  const std::string bad = "Load,Truck,Pickup Date,Loaded Miles,Deadhead,Line Haul\n"
+                          "L-1,T-100,2026-03-01,500,40,1200\n"
+                          "L-2,T-100,2026-03-02,lots,40,1200\n";
+  for (const bool fromInput : {false, true}) {
+    SCOPED_TRACE(fromInput ? "standard input" : "a file");
+    const Logged logged;
+    logged.folder.writeFile("bad.csv", bad);
+    std::vector<std::string> before;
+    for (const auto& entry : std::filesystem::directory_iterator(logged.folder.path()))
+      before.push_back(entry.path().filename().string());
+    RunOptions options;
+    if (fromInput) options.input = bad;
+    const ProcessResult result = runLodewise(
+        {"-C", logged.folder.path(), "loads", "import", fromInput ? "-" : logged.folder.pathOf("bad.csv")}, options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.err, HasSubstr(":3: Loaded Miles: 'lots' is not a number"));
+    std::vector<std::string> after;
+    for (const auto& entry : std::filesystem::directory_iterator(logged.folder.path()))
+      after.push_back(entry.path().filename().string());
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+  }
 }
 
 // A file that is no CSV of the kind, or a number of the other convention,

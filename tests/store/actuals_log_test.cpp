@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <csignal>
 #include <optional>
 #include <thread>
@@ -208,6 +210,111 @@ TEST(ActualsLog, AWriteThatFailsStoresNoneOfItsRows) {
   rows[60].date = "03/01/2026";  // no ISO date: the schema refuses it
   EXPECT_THROW(log.addLoads(rows), ActualsError);
   EXPECT_EQ(loadCount(folder), 0);
+}
+
+// A row the schema refuses fails the whole write wherever it comes: in the
+// first rows, or far into a write large enough to be inserted while the
+// rows after it are still coming; into a new log or one with rows.
+TEST(ActualsLog, ARefusedRowAnywhereInALargeWriteStoresNothing) {
+  struct Case {
+    const char* what;
+    int rows;
+    int refused;
+    bool logBefore;
+  };
+  const Case cases[] = {
+      {"first row of many, new log", 5000, 0, false},
+      {"deep in a large write, new log", 5000, 3700, false},
+      {"last row of a large write, new log", 5000, 4999, false},
+      {"deep in a large write, a log with rows", 5000, 2100, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempFolder folder;
+    ActualsLog log(folder.path(), ActualsLog::Use::write);
+    if (c.logBefore) log.addLoads(std::vector<LoadRun>{load("T-1", "2026-02-01", 1, 1, 1, "before")});
+    std::vector<LoadRun> rows;
+    for (int i = 0; i < c.rows; ++i) rows.push_back(load("T-1", "2026-03-01", i, 1, 100, "L" + std::to_string(i)));
+    rows[static_cast<std::size_t>(c.refused)].date = "03/01/2026";
+    EXPECT_THROW(log.addLoads(rows), ActualsError);
+    EXPECT_EQ(loadCount(folder), c.logBefore ? 1 : 0);
+    // The same rows without the bad one all go in, doubles found as ever.
+    rows[static_cast<std::size_t>(c.refused)].date = "2026-03-01";
+    rows.push_back(rows.front());
+    const AddedRows added = log.addLoads(rows);
+    EXPECT_EQ(added.added, c.rows);
+    EXPECT_EQ(added.doubles, 1);
+    EXPECT_EQ(loadCount(folder), c.rows + (c.logBefore ? 1 : 0));
+  }
+}
+
+std::vector<std::string> namesIn(const TempFolder& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A log built apart is the folder's actuals.db only once put in place, and
+// as one made the ordinary way; left unfinished, it leaves nothing behind.
+// When another copy made actuals.db in the meantime, that one is kept with
+// its rows and the built rows are added to it.
+TEST(ActualsLog, ALogBuiltApartIsPutInPlaceWholeOrLeavesNothing) {
+  enum class Meanwhile { nothing, anotherCopyMadeTheLog, leftUnfinished };
+  struct Case {
+    const char* what;
+    Meanwhile meanwhile;
+    long loadsAfter;
+    AddedRows counts;
+  };
+  const Case cases[] = {
+      {"put in place", Meanwhile::nothing, 3, {3, 1}},
+      // The other copy's "L-1" of T-1 is the same load: a double.
+      {"another copy made actuals.db first", Meanwhile::anotherCopyMadeTheLog, 4, {2, 2}},
+      {"destroyed unfinished", Meanwhile::leftUnfinished, 0, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempFolder folder;
+    AddedRows counts;
+    {
+      const std::unique_ptr<ActualsLog> built = ActualsLog::building(folder.path());
+      ASSERT_TRUE(built->beingBuilt());
+      ActualsLog::Adding adding(*built);
+      for (int i = 0; i < 3; ++i)
+        adding.add(load("T-1", "2026-03-0" + std::to_string(i + 1), 100, 10, 500, "L-" + std::to_string(i)));
+      adding.add(load("T-1", "2026-03-02", 100, 10, 500, "L-1"));
+      EXPECT_FALSE(folder.exists("actuals.db"));  // nothing to see until it is finished
+      if (c.meanwhile == Meanwhile::anotherCopyMadeTheLog) {
+        ActualsLog other(folder.path(), ActualsLog::Use::write);
+        other.addLoads(std::vector<LoadRun>{load("T-2", "2026-03-01", 1, 1, 1, "theirs"),
+                                            load("T-1", "2026-03-02", 100, 10, 500, "L-1")});
+      }
+      if (c.meanwhile != Meanwhile::leftUnfinished) {
+        adding.commit();
+        counts = built->putInPlace(adding.counts());
+        EXPECT_FALSE(built->beingBuilt());
+        // Usable as the folder's log from then on.
+        EXPECT_EQ(built->sumsOf("T-1", kAllTime).loads, 3);
+      }
+    }
+    EXPECT_EQ(counts.added, c.counts.added);
+    EXPECT_EQ(counts.doubles, c.counts.doubles);
+    if (c.meanwhile == Meanwhile::leftUnfinished) {
+      EXPECT_EQ(namesIn(folder), std::vector<std::string>{});
+      continue;
+    }
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"actuals.db"});
+    EXPECT_EQ(loadCount(folder), c.loadsAfter);
+    const std::string path = folder.pathOf("actuals.db");
+    EXPECT_EQ(queryText(path, "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(queryText(path, "PRAGMA user_version"), "2");
+    EXPECT_EQ(queryText(path, "SELECT count(*) FROM sqlite_schema WHERE name IN ('loads_identity', 'loads_by_truck_day')"),
+              "2");
+    ActualsLog log(folder.path(), ActualsLog::Use::write);
+    EXPECT_EQ(log.addLoads(std::vector<LoadRun>{load("T-1", "2026-03-01", 100, 10, 500, "L-0")}).doubles, 1);
+  }
 }
 
 struct Refusal {
