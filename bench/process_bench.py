@@ -5,6 +5,10 @@ Usage: bench/process_bench.py [path/to/lodewise] [--runs N] [--markdown] [--memo
 
 Runs the real binary (TERM=xterm-256color, LANG=C.UTF-8) in a temporary
 folder holding a trucknum.dat of 1000 trucks and measures:
+  - wall time from spawn to the drawn main menu with 1000 trucks and with
+    none, each run beside a run of an empty ncurses program (it sets its
+    locale, draws a box, shows it and waits for a key) to its drawn box,
+    and each as a ratio to it;
   - wall time from spawn to the drawn main menu (median of N runs), next to
     the time an empty C++ program (g++ -O2) takes from spawn to its exit, and
     the same empty program made to load the libraries lodewise loads;
@@ -38,9 +42,18 @@ folder holding a trucknum.dat of 1000 trucks and measures:
   - the peak memory (ru_maxrss) and time of every command over the largest
     and the most hostile inputs: a truck file of 32767 trucks (the most
     lodewise reads), a 2 GiB sparse del.dat, and imports of a CSV that is a
-    header, a row and 2 GiB of NUL bytes, of /dev/zero and of too many rows.
+    header, a row and 2 GiB of NUL bytes, of /dev/zero and of too many rows,
+    and `fuel import` and `loads import` of a million good rows each.
     Any command over 64 MB fails the run (status 1). With --memory-only
-    only these are measured.
+    only these are measured;
+  - at the truck file's limit (32767 trucks), each beside what a user could
+    use instead in the same run, taken in turns: `show NUMBER` against the
+    sqlite3 shell selecting that row of a table of the same trucks by its
+    key, `fleet --format csv` against the shell's SELECT of the same
+    per-truck figures by number and their sums, `fleet` against a Python
+    script working out the same; and the peak memory of export (CSV, JSON)
+    and fleet (table, CSV, JSON) against their own at 1000 trucks, which
+    fails the run over 1.5x (with --memory-only too).
 Then it ends the program with F9 (leaving the truck unsaved) and 5 Enter.
 
 The truck-number prompt is that of menu choice 2, the look-up: with 1000
@@ -111,13 +124,15 @@ def write_fleet(folder):
         out.write(b"".join(truck_record(n) for n in range(1, TRUCKS + 1)))
 
 
-def compile_program(folder, name, source_text, libraries=()):
+def compile_program(folder, name, source_text, libraries=(), flags=()):
+    """libraries are loaded whether used or not (and so is libstdc++ then);
+    flags are the compiler's as given, libraries linked only when used."""
     source = os.path.join(folder, name + ".cpp")
     binary = os.path.join(folder, name)
     with open(source, "w") as out:
         out.write(source_text)
     linked = ["-Wl,--no-as-needed"] + ["-l:" + library for library in libraries] if libraries else []
-    subprocess.run(["g++", "-O2", "-o", binary, source] + linked, check=True)
+    subprocess.run(["g++", "-O2", "-o", binary, source] + list(flags) + linked, check=True)
     return binary
 
 
@@ -132,6 +147,29 @@ def needed_libraries(binary):
 
 
 EMPTY_PROGRAM = "int main() {}\n"
+
+# What any full-screen program must do before its first screen: set the
+# locale, start ncurses, draw a box and show it, then wait for a key. It is
+# what lodewise's start-up is measured against; the one word in the box is
+# the mark that it has been drawn.
+EMPTY_NCURSES_PROGRAM = r"""
+#include <clocale>
+#include <ncurses.h>
+
+int main() {
+  std::setlocale(LC_ALL, "");
+  initscr();
+  box(stdscr, 0, 0);
+  mvaddstr(1, 1, "ready");
+  refresh();
+  getch();
+  endwin();
+}
+"""
+NCURSES_MARKS = ("ready",)
+# Start-up to the drawn menu at most this many times the empty ncurses
+# program's, with 1000 trucks and with none.
+START_UP_BOUND = {TRUCKS: 1.3, 0: 1.2}
 
 # The peak memory a parent sees in ru_maxrss includes the memory of the
 # process the child was forked from, up to its exec: from this script that
@@ -398,6 +436,49 @@ def time_start_up(binary, folder, runs):
         if status != 0:
             raise RuntimeError("lodewise ended with status %d" % status)
     return times, cpu
+
+
+def time_to_marks(binary, folder, marks, quit_keys):
+    """Wall time from spawn to the marks on the screen, and the CPU time
+    used by then; the program is then ended with quit_keys."""
+    session = Session(binary, folder)
+    try:
+        drawn = session.wait_for(marks)
+        session.drain()
+        cpu = run_time_ns(session.pid)[0] / 1e9
+        session.press(quit_keys)
+        status = session.finish()
+    except BaseException:
+        session.kill()
+        raise
+    if status != 0:
+        raise RuntimeError("%s ended with status %d" % (binary, status))
+    return drawn - session.started, cpu
+
+
+def time_start_up_beside_ncurses(binary, empty_ncurses, folders, runs):
+    """Start-up to the drawn menu over each folder, run by run beside the
+    empty ncurses program to its drawn box, so that both see the machine
+    as it is at that moment: {"ncurses": [...], trucks: [...]} of wall
+    times, and the same of CPU times."""
+    times = {"ncurses": []}
+    cpu = {"ncurses": []}
+    for trucks in folders:
+        times[trucks], cpu[trucks] = [], []
+    anywhere = next(iter(folders.values()))  # it reads no file
+    for _ in range(runs):
+        took, used = time_to_marks(empty_ncurses, anywhere, NCURSES_MARKS, b"q")
+        times["ncurses"].append(took)
+        cpu["ncurses"].append(used)
+        for trucks, folder in folders.items():
+            took, used = time_to_marks(binary, folder, MENU_MARKS, b"5" + ENTER)
+            times[trucks].append(took)
+            cpu[trucks].append(used)
+    return times, cpu
+
+
+def start_up_ratio(f, trucks):
+    return statistics.median(f["start_up"][trucks]) / statistics.median(f["start_up"]["ncurses"])
 
 
 def time_command(binary, folder, arguments, runs):
@@ -673,6 +754,25 @@ def peak_memory(binary, launcher, folder, arguments):
     return (os.WEXITSTATUS(status) if os.WIFEXITED(status) else 128 + os.WTERMSIG(status)), maxrss, took
 
 
+LARGE_LOG_ROWS = 1000000
+
+
+def large_log_import_cases(scratch):
+    """The log's imports of large files of good rows into a new actuals.db:
+    every row is stored as it is read, none is held."""
+    folder = os.path.join(scratch, "large-log")
+    os.mkdir(folder)
+    write_fleet(folder)
+    fuel = os.path.join(scratch, "fuel-large.csv")
+    loads = os.path.join(scratch, "loads-large.csv")
+    write_fuel_csv(fuel, LARGE_LOG_ROWS)
+    write_load_csv(loads, LARGE_LOG_ROWS)
+    return [
+        ("fuel import: %d good rows into a new actuals.db" % LARGE_LOG_ROWS, folder, ["fuel", "import", fuel]),
+        ("loads import: %d good rows" % LARGE_LOG_ROWS, folder, ["loads", "import", loads]),
+    ]
+
+
 def command_memory(binary, scratch, launcher):
     """Rows of (what, status, peak kB, seconds) for every command over the
     largest and the most hostile inputs."""
@@ -739,12 +839,218 @@ def command_memory(binary, scratch, launcher):
         ("loads import --dry-run: a header and 2 GiB of NUL bytes", big,
          ["loads", "import", "--dry-run", sparse_fuel]),
         ("fleet, 1000 trucks and a 2 GiB del.dat", marks, ["fleet"]),
-    ]
+    ] + large_log_import_cases(scratch)
     rows = []
     for name, folder, arguments in cases:
         status, kb, took = peak_memory(binary, launcher, folder, arguments)
         rows.append((name, status, kb, took))
     return rows
+
+
+# --- the commands at the truck file's limit, beside SQLite and Python ----------
+
+# The 27 figures of a record by the names of the table the sqlite3 shell
+# reads: the same records, the same marks.
+TRUCK_COLUMNS = (
+    "loaded_pay", "empty_pay", "pounds", "miles", "fuel_mileage", "fuel_price", "fuel_tax", "maintenance",
+    "tires", "workers_comp", "meals", "co_driver", "helper", "lodging", "misc", "tractor_payment",
+    "tractor_insurance", "base_plates", "highway_tax", "misc_other", "stop_charges", "loaded_miles",
+    "empty_miles", "fuel_surcharge", "handling", "accessorials", "annual_fuel_cost",
+)
+
+# Each truck's figures as lodewise works them out (the columns of fleet
+# --format csv), a view over the table, so the shell's query does all of it.
+FIGURES_VIEW = """
+CREATE VIEW figures AS
+SELECT place, number, marked, annual_fuel, variable, fixed, variable + fixed AS expenses, revenue, loaded_revenue,
+       revenue - variable - fixed AS net, (variable + fixed) / 12 AS per_month,
+       (variable + fixed) / NULLIF(annual_miles, 0) AS per_mile, annual_miles, annual_loaded_miles,
+       variable / NULLIF(annual_miles, 0) AS variable_per_mile, fixed / NULLIF(annual_miles, 0) AS fixed_per_mile,
+       annual_fuel / NULLIF(annual_miles, 0) AS fuel_per_mile, revenue / NULLIF(annual_miles, 0) AS revenue_per_mile,
+       (revenue - variable - fixed) / NULLIF(annual_miles, 0) AS profit_per_mile,
+       (revenue - variable - fixed) / NULLIF(revenue, 0) * 100 AS margin,
+       (variable + fixed - (revenue - loaded_revenue)) / NULLIF(annual_loaded_miles, 0) AS break_even
+FROM (SELECT place, number, marked, annual_miles, annual_fuel, annual_loaded_miles, loaded_revenue,
+             misc * 52 + lodging * 52 + helper * 52 + co_driver * 52 + meals * 52 + workers_comp * annual_miles
+               + tires * annual_miles + maintenance * annual_miles + fuel_tax * annual_miles + annual_fuel AS variable,
+             tractor_payment * 12 + tractor_insurance * 12 + misc_other * 12 + base_plates + highway_tax AS fixed,
+             stop_charges * 52 + loaded_revenue + empty_miles * 52 * empty_pay + pounds * 52 / 100 * handling
+               + accessorials * 52 + fuel_surcharge AS revenue
+      FROM (SELECT *, miles * 52 AS annual_miles, miles * 52 / NULLIF(fuel_mileage, 0) * fuel_price AS annual_fuel,
+                   loaded_miles * 52 AS annual_loaded_miles, loaded_pay * loaded_miles * 52 AS loaded_revenue
+            FROM trucks));
+"""
+
+# fleet --format csv's rows and its fleet line, in its order (by number).
+FLEET_QUERY = (
+    "SELECT 'truck', number, marked, annual_fuel, variable, fixed, expenses, revenue, loaded_revenue, net, "
+    "per_month, per_mile, annual_miles, annual_loaded_miles, variable_per_mile, fixed_per_mile, fuel_per_mile, "
+    "revenue_per_mile, profit_per_mile, margin, break_even, NULL FROM figures ORDER BY number, place; "
+    "SELECT 'fleet', '', '', '', '', '', total(expenses), total(revenue), '', total(net), '', "
+    "total(expenses) / total(annual_miles), '', '', '', '', '', '', '', '', '', '' FROM figures;")
+
+# The same sums from the truck file by a Python script: each truck's figures,
+# its rows by number, the fleet's sums.
+PYTHON_FLEET = r"""
+import os, struct, sys
+folder = sys.argv[1]
+data = open(os.path.join(folder, "trucknum.dat"), "rb").read()
+try:
+    marked = {int(line) for line in open(os.path.join(folder, "del.dat")).read().split()}
+except FileNotFoundError:
+    marked = set()
+def per(a, b):
+    return a / b if b else None
+rows, sums = [], [0.0, 0.0, 0.0, 0.0]
+for n in range(len(data) // 118):
+    record = data[n * 118:(n + 1) * 118]
+    (lpay, epay, lbs, mi, fm, fp, tax, mnt, tire, wc, meal, co, helper, lodg, misc, tpay, tins, plates, hwy,
+     mo, stops, lmi, emi, surcharge, handling, acc, _) = struct.unpack("<27f", record[10:])
+    miles = mi * 52
+    fuel = per(miles, fm)
+    fuel = fuel * fp if fuel is not None else None
+    variable = None if fuel is None else (misc + lodg + helper + co + meal) * 52 + (wc + tire + mnt + tax) * miles + fuel
+    fixed = (tpay + tins + mo) * 12 + plates + hwy
+    loaded = lpay * lmi * 52
+    revenue = stops * 52 + loaded + emi * 52 * epay + lbs * 52 / 100 * handling + acc * 52 + surcharge
+    expenses = None if variable is None else variable + fixed
+    net = None if expenses is None else revenue - expenses
+    rows.append((record[:10].rstrip(b" ").decode("cp437"), n + 1, fuel, variable, fixed, expenses, revenue, loaded,
+                 net, per(expenses, 12) if expenses is not None else None,
+                 per(expenses, miles) if expenses is not None else None, miles, lmi * 52))
+    for i, value in enumerate((revenue, expenses, net, miles)):
+        if sums[i] is not None:
+            sums[i] = None if value is None else sums[i] + value
+rows.sort(key=lambda row: (row[0].encode("cp437"), row[1]))
+out = sys.stdout
+for row in rows:
+    out.write("truck,%s,%s,%s\r\n" % (row[0], "true" if row[1] in marked else "false",
+                                     ",".join("" if v is None else repr(v) for v in row[2:])))
+out.write("fleet,%s\r\n" % ",".join("" if v is None else repr(v) for v in sums))
+"""
+
+SMALL_TRUCKS = 1000
+
+
+def write_most_trucks(folder, count):
+    """count trucks as the peak-memory run writes them (every seventh with
+    fuel mileage 0, every third marked); the same records the shell's table
+    holds."""
+    os.mkdir(folder)
+    broken = list(TRUCK_FIGURES)
+    broken[4] = 0
+    records = [truck_record(n) if n % 7 else truck_record(n)[:10] + struct.pack("<27f", *broken)
+               for n in range(1, count + 1)]
+    with open(os.path.join(folder, "trucknum.dat"), "wb") as out:
+        out.write(b"".join(records))
+    marked = set(range(1, count + 1, 3))
+    with open(os.path.join(folder, "del.dat"), "wb") as out:
+        out.write(b"".join(b"%d\r\n" % n for n in sorted(marked)))
+    return records, marked
+
+
+def write_trucks_table(db, records, marked):
+    """The trucks as a user of SQLite would keep them: a table with the
+    number as its key, and the view of their figures."""
+    import sqlite3
+    connection = sqlite3.connect(db)
+    connection.execute("CREATE TABLE trucks (place INTEGER, number TEXT PRIMARY KEY, marked TEXT, %s)"
+                       % ", ".join("%s REAL" % name for name in TRUCK_COLUMNS))
+    connection.executemany("INSERT INTO trucks VALUES (%s)" % ", ".join("?" * (3 + len(TRUCK_COLUMNS))),
+                           ((n, record[:10].rstrip(b" ").decode("cp437"), "true" if n in marked else "false")
+                            + struct.unpack("<27f", record[10:]) for n, record in enumerate(records, 1)))
+    connection.executescript(FIGURES_VIEW)
+    connection.commit()
+    connection.close()
+
+
+def paired(first, second, runs):
+    """Wall times of two commands taken in turns, so both see the same
+    state of the machine."""
+    ours, theirs = [], []
+    timed(first, 1)
+    timed(second, 1)
+    for _ in range(runs):
+        ours += timed(first, 1)
+        theirs += timed(second, 1)
+    return ours, theirs
+
+
+def time_most_trucks(binary, scratch, launcher, runs):
+    """fleet, show and export over the most trucks, each beside what a user
+    could use instead, and the commands' peak memory over the most trucks
+    against their own over 1000."""
+    figures = {}
+    big = os.path.join(scratch, "limit-%d" % MOST_TRUCKS)
+    small = os.path.join(scratch, "limit-%d" % SMALL_TRUCKS)
+    records, marked = write_most_trucks(big, MOST_TRUCKS)
+    write_most_trucks(small, SMALL_TRUCKS)
+    db = os.path.join(scratch, "trucks.db")
+    write_trucks_table(db, records, marked)
+    script = os.path.join(scratch, "fleet.py")
+    with open(script, "w") as out:
+        out.write(PYTHON_FLEET)
+    number = records[MOST_TRUCKS // 2][:10].rstrip(b" ").decode()
+    on = lambda *arguments: [binary, "-C", big] + list(arguments)
+    figures["show"], figures["show_shell"] = paired(
+        on("show", number), ["sqlite3", "-readonly", db, "SELECT * FROM trucks WHERE number = '%s'" % number], runs)
+    figures["fleet_csv"], figures["fleet_csv_shell"] = paired(
+        on("fleet", "--format", "csv"), ["sqlite3", "-readonly", "-csv", db, FLEET_QUERY], runs)
+    figures["fleet_table"], figures["fleet_python"] = paired(on("fleet"), [sys.executable, script, big], runs)
+    figures["limit_memory"] = limit_memory(binary, launcher, big, small)
+    return figures
+
+
+def limit_memory(binary, launcher, big, small):
+    """(command, peak kB over the most trucks, over 1000) of the commands
+    that go through every truck."""
+    memory = []
+    for name, arguments in (("export", ["export"]), ("export --format json", ["export", "--format", "json"]),
+                            ("fleet", ["fleet"]), ("fleet --format csv", ["fleet", "--format", "csv"]),
+                            ("fleet --format json", ["fleet", "--format", "json"])):
+        peaks = []
+        for folder in (big, small):
+            status, kb, _ = peak_memory(binary, launcher, folder, arguments)
+            if status != 0:
+                raise RuntimeError("lodewise %s ended with status %d" % (" ".join(arguments), status))
+            peaks.append(kb)
+        memory.append((name, peaks[0], peaks[1]))
+    return memory
+
+
+def limit_memory_over(memory):
+    return [name for name, big, small in memory if big / small > LIMIT_MEMORY_BOUND]
+
+
+def limit_memory_rows(memory):
+    return [("Peak memory of `lodewise %s`, %d trucks / %d trucks" % (name, MOST_TRUCKS, SMALL_TRUCKS),
+             "%d kB / %d kB: %.2fx%s" % (big, small, big / small,
+                                         "  OVER %.1fx" % LIMIT_MEMORY_BOUND if big / small > LIMIT_MEMORY_BOUND
+                                         else ""))
+            for name, big, small in memory]
+
+
+LIMIT_MEMORY_BOUND = 1.5
+
+
+def most_trucks_rows(f):
+    ms = lambda seconds: seconds * 1000
+    median = statistics.median
+
+    def beside(what, ours, theirs, other):
+        return ("%s (medians of %d pairs)" % (what, len(f[ours])),
+                "%.2f ms against %.2f ms (%s): %.2fx"
+                % (ms(median(f[ours])), ms(median(f[theirs])), other, median(f[ours]) / median(f[theirs])))
+
+    rows = [
+        beside("`lodewise show NUMBER`, %d trucks / sqlite3 SELECT of one row by its key" % MOST_TRUCKS,
+               "show", "show_shell", "sqlite3"),
+        beside("`lodewise fleet --format csv`, %d trucks / sqlite3 -csv SELECT of the same figures by number "
+               "and their sums" % MOST_TRUCKS, "fleet_csv", "fleet_csv_shell", "sqlite3"),
+        beside("`lodewise fleet`, %d trucks / a Python script working out the same figures and sums"
+               % MOST_TRUCKS, "fleet_table", "fleet_python", "python3"),
+    ]
+    return rows + limit_memory_rows(f["limit_memory"])
 
 
 def memory_rows(measured):
@@ -978,7 +1284,22 @@ def idle_text(idle):
 
 def report_rows(start, empty, f):
     ms = lambda seconds: seconds * 1000
+    beside = f["start_up"]
     rows = [
+        ("Empty ncurses program (locale, initscr, box, refresh), spawn to its drawn box (median of %d)"
+         % len(beside["ncurses"]), "%.2f ms (min %.2f, max %.2f); CPU %.2f ms"
+         % (ms(statistics.median(beside["ncurses"])), ms(min(beside["ncurses"])), ms(max(beside["ncurses"])),
+            ms(statistics.median(f["start_up_cpu"]["ncurses"])))),
+    ]
+    for trucks in (TRUCKS, 0):
+        ratio = start_up_ratio(f, trucks)
+        rows.append(("Start-up to the drawn main menu, %d trucks, run by run beside it (median of %d)"
+                     % (trucks, len(beside[trucks])),
+                     "%.2f ms (min %.2f, max %.2f); CPU %.2f ms; %.2fx the empty ncurses program (at most %.1fx)%s"
+                     % (ms(statistics.median(beside[trucks])), ms(min(beside[trucks])), ms(max(beside[trucks])),
+                        ms(statistics.median(f["start_up_cpu"][trucks])), ratio, START_UP_BOUND[trucks],
+                        "" if ratio <= START_UP_BOUND[trucks] else "  OVER")))
+    rows += [
         ("Start-up to the drawn main menu, 1000 trucks (median of %d)" % len(start),
          "%.2f ms (min %.2f, max %.2f)" % (ms(statistics.median(start)), ms(min(start)), ms(max(start)))),
         ("Empty C++ program (g++ -O2), spawn to exit (median of %d)" % len(empty),
@@ -1060,7 +1381,8 @@ def main():
     parser.add_argument("--runs", type=int, default=20, help="start-up runs (default 20)")
     parser.add_argument("--markdown", action="store_true", help="print a markdown table")
     parser.add_argument("--memory-only", action="store_true",
-                        help="only the peak memory of the commands; status 1 when one is over 64 MB")
+                        help="only the peak memory of the commands; status 1 when one is over 64 MB, or one "
+                             "that goes through every truck over 1.5x its own at 1000 trucks")
     args = parser.parse_args()
 
     binary = os.path.abspath(args.binary)
@@ -1073,14 +1395,24 @@ def main():
         with tempfile.TemporaryDirectory(prefix="lodewise-bench-") as scratch:
             launcher = compile_program(scratch, "launch", LAUNCHER)
             measured = command_memory(binary, scratch, launcher)
-        print_table(memory_rows(measured), args.markdown)
-        sys.exit(1 if any(kb > MEMORY_BOUND_KB for _, _, kb, _ in measured) else 0)
+            big, small = os.path.join(scratch, "limit-big"), os.path.join(scratch, "limit-small")
+            write_most_trucks(big, MOST_TRUCKS)
+            write_most_trucks(small, SMALL_TRUCKS)
+            limit = limit_memory(binary, launcher, big, small)
+        print_table(memory_rows(measured) + limit_memory_rows(limit), args.markdown)
+        sys.exit(1 if any(kb > MEMORY_BOUND_KB for _, _, kb, _ in measured) or limit_memory_over(limit) else 0)
 
     with tempfile.TemporaryDirectory(prefix="lodewise-bench-") as scratch:
         folder = os.path.join(scratch, "data")
         os.mkdir(folder)
         write_fleet(folder)
         empty = compile_program(scratch, "empty", EMPTY_PROGRAM)
+        # Linked as a C program linking ncurses would be: it needs no libstdc++.
+        empty_ncurses = compile_program(scratch, "empty-ncurses", EMPTY_NCURSES_PROGRAM, flags=["-lncursesw"])
+        if "libstdc++.so.6" in needed_libraries(empty_ncurses):
+            sys.exit("the empty ncurses program was linked with libstdc++")
+        no_trucks = os.path.join(scratch, "no-trucks")
+        os.mkdir(no_trucks)
         launcher = compile_program(scratch, "launch", LAUNCHER)
         # The same empty program loading the libraries lodewise loads: the
         # part of the start-up that is the dynamic loader's.
@@ -1094,6 +1426,9 @@ def main():
         start, start_cpu = time_start_up(binary, folder, args.runs)
         empty_times, empty_cpu = time_empty_program(empty, folder, args.runs)
         linked_times, linked_cpu = time_empty_program(empty_linked, folder, args.runs)
+        time_start_up_beside_ncurses(binary, empty_ncurses, {TRUCKS: folder, 0: no_trucks}, 1)
+        start_up, start_up_cpu = time_start_up_beside_ncurses(binary, empty_ncurses,
+                                                              {TRUCKS: folder, 0: no_trucks}, args.runs)
         figures = one_session(binary, folder, launcher)
         figures["vim_digit_bytes"] = vim_typed_bytes(scratch)
         figures.update(tmux_menu_after_truck(binary, folder, scratch) or {})
@@ -1113,17 +1448,24 @@ def main():
             sys.exit("sqlite3 (the shell) is needed beside the log's commands")
         figures.update(time_actuals(binary, scratch, max(args.runs // 4, 3)))
         measured = command_memory(binary, scratch, launcher)
+        figures.update(time_most_trucks(binary, scratch, launcher, max(args.runs // 2, 5)))
 
     figures["empty_cpu"] = statistics.median(empty_cpu)
+    figures["start_up"] = start_up
+    figures["start_up_cpu"] = start_up_cpu
     figures["start_cpu"] = statistics.median(start_cpu)
     figures["purge"] = purge
     figures["linked_times"] = linked_times
     figures["linked_cpu"] = statistics.median(linked_cpu)
     figures["libraries"] = libraries
-    print_table(report_rows(start, empty_times, figures) + terminal_rows(figures) + memory_rows(measured),
+    print_table(report_rows(start, empty_times, figures) + terminal_rows(figures) + memory_rows(measured)
+                + most_trucks_rows(figures),
                 args.markdown)
     if any(kb > MEMORY_BOUND_KB for _, _, kb, _ in measured):
         sys.exit("a command went over 64 MB of memory")
+    if limit_memory_over(figures["limit_memory"]):
+        sys.exit("over %.1fx their memory at %d trucks at the truck file's limit: %s"
+                 % (LIMIT_MEMORY_BOUND, SMALL_TRUCKS, ", ".join(limit_memory_over(figures["limit_memory"]))))
     if update_ratio(figures) > UPDATE_RATIO_BOUND:
         sys.exit("import --update took %.2fx the import of new trucks" % update_ratio(figures))
 

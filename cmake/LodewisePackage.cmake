@@ -58,8 +58,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${LODEWISE_MAINTAINER}")
 # Depends comes from the libraries the binary links (dpkg-shlibdeps);
 # libcups is opened with dlopen at the first printed report, so the program
-# runs without it and it is only recommended.
+# runs without it and it is only recommended. libsqlite3 is opened with
+# dlopen too, at the log's first use, but the log's commands need it: it is
+# named here, since shlibdeps no longer sees it (SQLITE_OPEN_NOFOLLOW came
+# with 3.31).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsqlite3-0 (>= 3.31)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libcups2)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${LODEWISE_PACKAGING_DIR}/debian-staging.cmake)

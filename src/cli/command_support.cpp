@@ -46,6 +46,11 @@ const StoredTruck& findTruckNumbered(const std::vector<StoredTruck>& trucks, con
   throw CommandError("no truck numbered '" + typed + "'");
 }
 
+StoredTruck findTruckNumbered(StoredTruckReader& trucks, const std::string& typed) {
+  if (std::optional<StoredTruck> truck = trucks.findTruck(numberAsStored(typed))) return std::move(*truck);
+  throw CommandError("no truck numbered '" + typed + "'");
+}
+
 std::string csvCell(const ComputedFigure& figure) { return figure.computable() ? exactNumber(figure.value()) : ""; }
 
 Json jsonValue(float value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
@@ -137,6 +142,15 @@ void deliver(CommandContext& context, std::string_view text) {
   CommandOutput output(context);
   output.write(text);
   output.finish();
+}
+
+std::optional<DecimalMark> markGiven(const Invocation& invocation) {
+  const bool comma = invocation.has("--decimal-comma");
+  const bool point = invocation.has("--decimal-point");
+  if (comma && point) throw CommandError("--decimal-comma and --decimal-point cannot both be given", status::misuse);
+  if (comma) return DecimalMark::comma;
+  if (point) return DecimalMark::point;
+  return std::nullopt;
 }
 
 }  // namespace lodewise::command

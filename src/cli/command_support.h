@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/command_context.h"
+#include "cli/csv_number.h"
 #include "cli/json.h"
 #include "store/output_file.h"
 #include "fleet/stored_fleet.h"
@@ -24,6 +25,11 @@ struct TruckRow {
 // The stored trucks, each with its figures.
 std::vector<TruckRow> truckRows(const std::vector<StoredTruck>& trucks, std::optional<float> targetNet);
 
+// The convention of a CSV file's numbers that --decimal-comma or
+// --decimal-point asks for (a misuse when both are given); nothing when
+// neither is, for the one that goes with the separator found.
+std::optional<DecimalMark> markGiven(const Invocation& invocation);
+
 // --target as a number; a misuse when it is not one.
 std::optional<float> targetNet(const Invocation& invocation);
 
@@ -35,6 +41,7 @@ std::string numberAsStored(const std::string& typed);
 // The first truck (in record order) whose number is `typed` as stored:
 // trailing blanks do not count. A failure naming the number when none is.
 const StoredTruck& findTruckNumbered(const std::vector<StoredTruck>& trucks, const std::string& typed);
+StoredTruck findTruckNumbered(StoredTruckReader& trucks, const std::string& typed);
 
 // A figure's cell in CSV (empty when it cannot be computed) and in JSON (null).
 std::string csvCell(const ComputedFigure& figure);

@@ -55,6 +55,31 @@ char CsvReader::take() {
   return c;
 }
 
+// The bytes of an unquoted field up to the next one that may end it or
+// quote it, taken from the buffer at once rather than one by one: most of
+// a large file is such runs.
+void CsvReader::takePlainRun(std::string& field) {
+  const char separator = dialect_.separator;
+  for (;;) {
+    if (peek() < 0) return;
+    const std::size_t start = at_;
+    std::size_t end = at_;
+    while (end < buffer_.size()) {
+      const char c = buffer_[end];
+      if (c == separator || c == '\n' || c == '\r' || c == '"') break;
+      ++end;
+    }
+    if (end == start) return;
+    if (taken_ + (end - start) > longestRecord_) throw CsvRecordTooLong(stretchLine_, longestRecord_);
+    taken_ += end - start;
+    for (std::size_t i = start; i < end; ++i)
+      if ((static_cast<unsigned char>(buffer_[i]) & 0xC0) != 0x80) ++column_;
+    field.append(buffer_, start, end - start);
+    at_ = end;
+    if (end < buffer_.size()) return;
+  }
+}
+
 bool CsvReader::endsRecord(int c) {
   return c < 0 || c == static_cast<unsigned char>(dialect_.separator) || c == '\n' || (c == '\r' && peek(1) == '\n');
 }
@@ -113,12 +138,14 @@ std::optional<CsvRecord> CsvReader::next() {
         }
         if (!endsRecord(peek())) throw CsvSyntaxError(line_, "text after the closing quote of a field");
       } else {
-        while (!endsRecord(peek())) {
+        for (;;) {
+          takePlainRun(field);
+          if (endsRecord(peek())) break;
           if (peek() == '"') throw CsvSyntaxError(line_, "a quote inside a field that does not start with one");
           field += take();
         }
       }
-      record.fields.push_back(field);
+      record.fields.push_back(std::move(field));
       const int c = peek();
       if (c < 0) {
         recordEnded = true;

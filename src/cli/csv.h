@@ -86,6 +86,7 @@ class CsvReader {
   // The byte `ahead` places on, or -1 past the end of the text.
   int peek(std::size_t ahead = 0);
   char take();
+  void takePlainRun(std::string& field);
   bool endsRecord(int c);
   void sniffSeparator();
 

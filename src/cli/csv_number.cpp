@@ -1,5 +1,7 @@
 #include "cli/csv_number.h"
 
+#include <charconv>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -131,12 +133,42 @@ std::optional<std::string> normalForm(std::string_view text, DecimalMark mark) {
 
 DecimalMark decimalMarkFor(char separator) { return separator == ',' ? DecimalMark::point : DecimalMark::comma; }
 
+namespace {
+
+// Digits with at most one decimal mark between digits, the form of nearly
+// every cell of a large file: read straight, to the same value as the long
+// way (both round correctly); nothing for any other form.
+std::optional<double> plainNumber(std::string_view number, DecimalMark mark) {
+  char text[32];
+  if (number.size() >= sizeof text) return std::nullopt;
+  const char decimal = mark == DecimalMark::point ? '.' : ',';
+  bool seenMark = false;
+  for (std::size_t i = 0; i < number.size(); ++i) {
+    const char c = number[i];
+    if (isDigit(c)) {
+      text[i] = c;
+    } else if (c == decimal && !seenMark && i > 0 && i + 1 < number.size()) {
+      seenMark = true;
+      text[i] = '.';
+    } else {
+      return std::nullopt;
+    }
+  }
+  double value = 0;
+  const auto read = std::from_chars(text, text + number.size(), value);
+  if (read.ec != std::errc() || read.ptr != text + number.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
 CsvNumber readCsvNumber(std::string_view text, DecimalMark mark) {
   const std::string_view number = trimmed(text);
   if (number.empty()) return {std::nullopt, {}, true};
+  if (const std::optional<double> plain = plainNumber(number, mark)) return {plain, {}};
   const std::optional<std::string> normal = normalForm(number, mark);
-  const std::string quoted = "'" + std::string(text) + "'";
   if (!normal) {
+    const std::string quoted = "'" + std::string(text) + "'";
     if (mark == DecimalMark::point) return {std::nullopt, quoted + " is not a number (digits and at most one point)"};
     if (normalForm(number, DecimalMark::point))
       return {std::nullopt, quoted + " is not a number with a decimal comma (--decimal-point reads it with a point)"};

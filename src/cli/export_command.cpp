@@ -1,6 +1,6 @@
 // lodewise export: every truck's 26 figures and its computed figures, as
-// CSV or JSON, in record order. Each truck is worked out and written in
-// turn, so a file of any number of trucks costs little memory.
+// CSV or JSON, in record order. Each truck is read, worked out and written
+// in turn, so a file of any number of trucks costs little memory.
 #include "cli/command_support.h"
 #include "cli/csv.h"
 #include "cli/figure_columns.h"
@@ -32,15 +32,19 @@ std::vector<std::string> cells(const TruckRow& row) {
 
 int runExport(CommandContext& context) {
   const std::optional<float> target = targetNet(context.invocation);
-  const std::vector<StoredTruck> trucks = storedFleetOf(context).readTrucks();
+  StoredTruckReader trucks = storedFleetOf(context).truckReader();
   CommandOutput output(context);
   if (context.invocation.value("--format") == "json") {
     StreamedJsonArray array(output, Json{{"trucks", nullptr}}, "trucks");
-    for (const StoredTruck& truck : trucks) array.add(truckJson({truck, computeTruckFigures(truck.record, target)}));
+    trucks.eachTruck([&](const StoredTruck& truck) {
+      array.add(truckJson({truck, computeTruckFigures(truck.record, target)}));
+    });
     array.finish();
   } else {
     output.write(csvRecord(header()));
-    for (const StoredTruck& truck : trucks) output.write(csvRecord(cells({truck, computeTruckFigures(truck.record, target)})));
+    trucks.eachTruck([&](const StoredTruck& truck) {
+      output.write(csvRecord(cells({truck, computeTruckFigures(truck.record, target)})));
+    });
   }
   output.finish();
   return status::success;

@@ -2,7 +2,10 @@
 // totals; with --set, every truck worked out again with figures replaced,
 // and its change in net. Nothing is saved.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 #include "cli/command_support.h"
 #include "cli/csv.h"
@@ -11,7 +14,6 @@
 #include "cli/number_format.h"
 #include "cli/streamed_json.h"
 #include "cli/truck_json.h"
-#include "store/truck_index.h"
 
 namespace lodewise::command {
 
@@ -46,16 +48,44 @@ ComputedFigure difference(const ComputedFigure& after, const ComputedFigure& bef
   return ComputedFigure::of(static_cast<float>(static_cast<double>(after.value()) - before.value()));
 }
 
-ComputedFigure sumOfChanges(const std::vector<FleetRow>& rows) {
-  double total = 0;
-  for (const FleetRow& row : rows) {
-    if (!row.netChange.computable())
-      return ComputedFigure::notComputable("truck " + numberForDisplay(row.stored.record.truckNumber) + ": " +
-                                           row.netChange.reason());
-    total += row.netChange.value();
+// A stored truck as the fleet lists it: with --set, its figures replaced
+// and its change in net.
+FleetRow fleetRow(const StoredTruck& stored, const std::vector<Replacement>& set, std::optional<float> target) {
+  FleetRow row{stored, {}};
+  if (!set.empty()) {
+    const TruckFigures before = computeTruckFigures(row.stored.record, target);
+    for (const Replacement& r : set) row.stored.record.*r.column->entry->field = r.value;
+    const TruckFigures after = computeTruckFigures(row.stored.record, target);
+    row.netChange = difference(after.netPreTaxEarnings, before.netPreTaxEarnings);
   }
-  return ComputedFigure::of(static_cast<float>(total));
+  return row;
 }
+
+// The fleet's sums, taken a row at a time in the order of the listing: the
+// totals, and the sum of the changes in net, which is not computable from
+// the first truck whose change is not.
+class FleetSums {
+ public:
+  void add(const FleetRow& row, const TruckFigures& figures) {
+    totals_.add(figures);
+    if (changeFailure_) return;
+    if (!row.netChange.computable()) {
+      changeFailure_ = "truck " + numberForDisplay(row.stored.record.truckNumber) + ": " + row.netChange.reason();
+      return;
+    }
+    change_ += row.netChange.value();
+  }
+  FleetTotals totals() const { return totals_.totals(); }
+  ComputedFigure totalChange() const {
+    return changeFailure_ ? ComputedFigure::notComputable(*changeFailure_)
+                          : ComputedFigure::of(static_cast<float>(change_));
+  }
+
+ private:
+  FleetTotalsSum totals_;
+  double change_ = 0;
+  std::optional<std::string> changeFailure_;
+};
 
 // The figure a --sort key orders by.
 const ComputedFigure& sortFigure(const TruckFigures& figures, const std::string& key) {
@@ -65,61 +95,74 @@ const ComputedFigure& sortFigure(const TruckFigures& figures, const std::string&
   return figures.breakEvenPayPerLoadedMile;
 }
 
-// Ascending; trucks whose figure cannot be computed last; ties in record
-// order. Each truck's key is worked out once, and only the key is kept.
-void sortRows(std::vector<FleetRow>& rows, const std::string& key, std::optional<float> target) {
+// The record numbers in the order of the listing. Ascending; trucks whose
+// figure cannot be computed last; ties in record order. Only a key and the
+// record number of each truck are kept: a number is compared as it is
+// stored, and a figure is worked out once.
+std::vector<int> listingOrder(StoredTruckReader& trucks, const std::string& key, const std::vector<Replacement>& set,
+                              std::optional<float> target) {
+  std::vector<int> order;
+  order.reserve(static_cast<std::size_t>(trucks.count()));
+  if (key == "number") {
+    struct Keyed {
+      std::array<char, TruckRecord::kNumberLength> number;
+      std::uint8_t length;
+      int recordNumber;
+      std::string_view view() const { return {number.data(), length}; }
+    };
+    std::vector<Keyed> keys;
+    keys.reserve(static_cast<std::size_t>(trucks.count()));
+    trucks.eachNumber([&](int recordNumber, std::string_view number) {
+      Keyed keyed{{}, static_cast<std::uint8_t>(number.size()), recordNumber};
+      std::copy(number.begin(), number.end(), keyed.number.begin());
+      keys.push_back(keyed);
+    });
+    // string_view compares through char_traits<char>: by unsigned character
+    // code, a key that is the start of another first.
+    std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) { return a.view() < b.view(); });
+    for (const Keyed& keyed : keys) order.push_back(keyed.recordNumber);
+    return order;
+  }
   struct Keyed {
-    std::string number;          // for "number"
-    std::optional<float> value;  // for the others; none: not computable
-    std::size_t at;
+    std::optional<float> value;  // none: not computable
+    int recordNumber;
   };
   std::vector<Keyed> keys;
-  keys.reserve(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    Keyed keyed{{}, {}, i};
-    if (key == "number") {
-      keyed.number = TruckIndex::keyOf(rows[i].stored.record.truckNumber);
-    } else {
-      const TruckFigures figures = computeTruckFigures(rows[i].stored.record, target);
-      const ComputedFigure& figure = sortFigure(figures, key);
-      if (figure.computable()) keyed.value = figure.value();
-    }
-    keys.push_back(std::move(keyed));
-  }
-  if (key == "number") {
-    std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) { return a.number < b.number; });
-  } else {
-    std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
-      if (!a.value || !b.value) return a.value.has_value() && !b.value.has_value();
-      return *a.value < *b.value;
-    });
-  }
-  std::vector<FleetRow> sorted;
-  sorted.reserve(rows.size());
-  for (const Keyed& keyed : keys) sorted.push_back(std::move(rows[keyed.at]));
-  rows = std::move(sorted);
+  keys.reserve(static_cast<std::size_t>(trucks.count()));
+  trucks.eachTruck([&](const StoredTruck& stored) {
+    const FleetRow row = fleetRow(stored, set, target);
+    const TruckFigures figures = computeTruckFigures(row.stored.record, target);
+    const ComputedFigure& figure = sortFigure(figures, key);
+    keys.push_back({figure.computable() ? std::optional<float>(figure.value()) : std::nullopt, stored.recordNumber});
+  });
+  std::stable_sort(keys.begin(), keys.end(), [](const Keyed& a, const Keyed& b) {
+    if (!a.value || !b.value) return a.value.has_value() && !b.value.has_value();
+    return *a.value < *b.value;
+  });
+  for (const Keyed& keyed : keys) order.push_back(keyed.recordNumber);
+  return order;
 }
 
-TruckRow rowFigures(const FleetRow& row, std::optional<float> target) {
-  return {row.stored, computeTruckFigures(row.stored.record, target)};
-}
+// Each row of the listing in its order, with its figures.
+using EachRow = std::function<void(const std::function<void(const FleetRow&, const TruckFigures&)>&)>;
 
-void writeFleetCsv(CommandOutput& output, const std::vector<FleetRow>& rows, std::optional<float> target,
-                   const FleetTotals& fleet, bool withChange, const ComputedFigure& totalChange) {
+void writeFleetCsv(CommandOutput& output, const EachRow& eachRow, bool withChange) {
   std::vector<std::string> header{"row", std::string(kTruckNumberColumn), std::string(kMarkedColumn)};
   for (const ComputedColumn& column : computedColumns()) header.emplace_back(column.name);
   if (withChange) header.emplace_back("net_change");
   output.write(csvRecord(header));
-  for (const FleetRow& row : rows) {
-    const TruckFigures figures = computeTruckFigures(row.stored.record, target);
-    std::vector<std::string> fields{"truck", numberForDisplay(row.stored.record.truckNumber),
-                                    row.stored.markedForDeletion ? "true" : "false"};
+  FleetSums sums;
+  std::vector<std::string> fields;
+  eachRow([&](const FleetRow& row, const TruckFigures& figures) {
+    fields = {"truck", numberForDisplay(row.stored.record.truckNumber), row.stored.markedForDeletion ? "true" : "false"};
     for (const ComputedColumn& column : computedColumns()) fields.push_back(csvCell(figures.*column.member));
     if (withChange) fields.push_back(csvCell(row.netChange));
     output.write(csvRecord(fields));
-  }
+    sums.add(row, figures);
+  });
+  const FleetTotals fleet = sums.totals();
   // The fleet's line: its sums in the columns they sum, the others empty.
-  std::vector<std::string> fields{"fleet", "", ""};
+  fields = {"fleet", "", ""};
   for (const ComputedColumn& column : computedColumns()) {
     const std::string_view name = column.name;
     if (name == "total_revenue") fields.push_back(csvCell(fleet.totalRevenue));
@@ -128,12 +171,14 @@ void writeFleetCsv(CommandOutput& output, const std::vector<FleetRow>& rows, std
     else if (name == "average_cost_per_mile") fields.push_back(csvCell(fleet.costPerMile));
     else fields.emplace_back();
   }
-  if (withChange) fields.push_back(csvCell(totalChange));
+  if (withChange) fields.push_back(csvCell(sums.totalChange()));
   output.write(csvRecord(fields));
 }
 
-void writeFleetJson(CommandOutput& output, const std::vector<FleetRow>& rows, std::optional<float> target,
-                    const FleetTotals& fleet, const std::vector<Replacement>& set, const ComputedFigure& totalChange) {
+// The whole document but for its trucks, which are written one by one in
+// the place of "trucks".
+Json fleetDocument(const FleetSums& sums, const std::vector<Replacement>& set) {
+  const FleetTotals fleet = sums.totals();
   Json totals{{"trucks", fleet.trucks},
               {"total_revenue", jsonValue(fleet.totalRevenue)},
               {"total_expenses", jsonValue(fleet.totalExpenses)},
@@ -144,17 +189,36 @@ void writeFleetJson(CommandOutput& output, const std::vector<FleetRow>& rows, st
     Json replaced = Json::object();
     for (const Replacement& r : set) replaced[std::string(r.column->name)] = r.value;
     document["set"] = replaced;
-    totals["net_change"] = jsonValue(totalChange);
+    totals["net_change"] = jsonValue(sums.totalChange());
   }
-  document["trucks"] = nullptr;  // its place: the trucks are written one by one
+  document["trucks"] = nullptr;
   document["fleet"] = totals;
-  StreamedJsonArray trucks(output, std::move(document), "trucks");
-  for (const FleetRow& row : rows) {
-    Json truck = truckJson(rowFigures(row, target));
+  return document;
+}
+
+void writeFleetJson(CommandOutput& output, const EachRow& eachRow, const std::vector<Replacement>& set) {
+  // The sums come after the trucks: they are known once the trucks are written.
+  FleetSums sums;
+  StreamedJsonArray trucks(output, fleetDocument(sums, set), "trucks");
+  eachRow([&](const FleetRow& row, const TruckFigures& figures) {
+    Json truck = truckJson({row.stored, figures});
     if (!set.empty()) truck["net_change"] = jsonValue(row.netChange);
     trucks.add(truck);
-  }
-  trucks.finish();
+    sums.add(row, figures);
+  });
+  trucks.finish(fleetDocument(sums, set));
+}
+
+void writeFleetTable(CommandOutput& output, const EachRow& eachRow, FleetTableOptions options) {
+  FleetTable table(std::move(options));
+  FleetSums sums;
+  eachRow([&](const FleetRow& row, const TruckFigures& figures) {
+    table.measure(row, figures);
+    sums.add(row, figures);
+  });
+  output.write(table.top());
+  eachRow([&](const FleetRow& row, const TruckFigures& figures) { output.write(table.line(row, figures)); });
+  output.write(table.bottom(sums.totals(), sums.totalChange()));
 }
 
 }  // namespace
@@ -164,39 +228,31 @@ int runFleet(CommandContext& context) {
   const std::optional<float> target = targetNet(invocation);
   const std::vector<Replacement> set = replacements(invocation);
 
-  // Only the stored trucks are kept (and with --set each one's change in
-  // net): the figures are worked out again where they are needed, so a file
-  // of the most trucks lodewise reads costs little memory.
-  std::vector<FleetRow> rows;
-  for (StoredTruck& stored : storedFleetOf(context).readTrucks()) {
-    FleetRow row{std::move(stored), {}};
-    if (!set.empty()) {
-      const TruckFigures before = computeTruckFigures(row.stored.record, target);
-      for (const Replacement& r : set) row.stored.record.*r.column->entry->field = r.value;
-      const TruckFigures after = computeTruckFigures(row.stored.record, target);
-      row.netChange = difference(after.netPreTaxEarnings, before.netPreTaxEarnings);
-    }
-    rows.push_back(std::move(row));
-  }
-  sortRows(rows, invocation.value("--sort"), target);
-
-  FleetTotalsSum sum;
-  for (const FleetRow& row : rows) sum.add(computeTruckFigures(row.stored.record, target));
-  const FleetTotals fleet = sum.totals();
-  const ComputedFigure totalChange = sumOfChanges(rows);
+  // No row is kept: the order is worked out from a key per truck, and each
+  // pass over the listing reads the trucks again in that order and works
+  // out their figures, so a file of the most trucks lodewise reads costs
+  // little memory.
+  StoredTruckReader trucks = storedFleetOf(context).truckReader();
+  const std::vector<int> order = listingOrder(trucks, invocation.value("--sort"), set, target);
+  const EachRow eachRow = [&](const std::function<void(const FleetRow&, const TruckFigures&)>& take) {
+    trucks.eachTruckAt(order, [&](const StoredTruck& stored) {
+      const FleetRow row = fleetRow(stored, set, target);
+      take(row, computeTruckFigures(row.stored.record, target));
+    });
+  };
 
   const std::string format = invocation.value("--format");
   CommandOutput output(context);
   if (format == "csv") {
-    writeFleetCsv(output, rows, target, fleet, !set.empty(), totalChange);
+    writeFleetCsv(output, eachRow, !set.empty());
   } else if (format == "json") {
-    writeFleetJson(output, rows, target, fleet, set, totalChange);
+    writeFleetJson(output, eachRow, set);
   } else {
     FleetTableOptions options;
     options.terminal = context.terminal;
     options.target = target;
     for (const Replacement& r : set) options.replacements.push_back(r.text);
-    output.write(fleetTable(rows, fleet, totalChange, options));
+    writeFleetTable(output, eachRow, std::move(options));
   }
   output.finish();
   return status::success;

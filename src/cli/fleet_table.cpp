@@ -49,12 +49,11 @@ struct Column {
   bool left = false;
   int priority = 0;  // the higher, the sooner it is left out for want of room
   std::function<Cell(const FleetRow&, const TruckFigures&)> cellOf;
-  std::vector<Cell> cells;
   int width = 0;
 };
 
 Column column(std::string heading, int priority, std::function<Cell(const FleetRow&, const TruckFigures&)> cellOf) {
-  return Column{std::move(heading), false, priority, std::move(cellOf), {}, 0};
+  return Column{std::move(heading), false, priority, std::move(cellOf), 0};
 }
 
 std::string padded(const std::string& text, int width, bool left) {
@@ -77,12 +76,9 @@ class Painter {
 // left, the axis only when some truck loses money.
 class Bars {
  public:
-  Bars(const std::vector<std::optional<float>>& nets, int width, bool utf8) : width_(width), utf8_(utf8) {
-    for (const std::optional<float>& net : nets) {
-      if (!net) continue;
-      mostGain_ = std::max(mostGain_, static_cast<double>(*net));
-      mostLoss_ = std::max(mostLoss_, -static_cast<double>(*net));
-    }
+  // The largest gain and the largest loss of the trucks (0 when none has one).
+  Bars(double mostGain, double mostLoss, int width, bool utf8)
+      : width_(width), utf8_(utf8), mostGain_(mostGain), mostLoss_(mostLoss) {
     if (mostLoss_ > 0) {
       lossWidth_ = mostGain_ > 0 ? static_cast<int>(std::lround((width_ - 1) * mostLoss_ / (mostLoss_ + mostGain_)))
                                  : width_ - 1;
@@ -161,54 +157,64 @@ std::string totalsLines(const FleetTotals& fleet, const ComputedFigure& totalCha
   return text;
 }
 
+std::optional<float> netOf(const TruckFigures& figures) {
+  return figures.netPreTaxEarnings.computable() ? std::optional<float>(figures.netPreTaxEarnings.value())
+                                                : std::nullopt;
+}
+
 }  // namespace
 
-std::string fleetTable(const std::vector<FleetRow>& rows, const FleetTotals& fleet, const ComputedFigure& totalChange,
-                       const FleetTableOptions& options) {
-  const Painter paint(options.terminal.colour);
-  const bool withChange = !options.replacements.empty();
-  bool anyMarked = false;
-
+struct FleetTable::Layout {
   std::vector<Column> columns;
-  columns.push_back(column("Truck", 0, [&](const FleetRow& row, const TruckFigures&) {
-    anyMarked = anyMarked || row.stored.markedForDeletion;
+  bool anyMarked = false;
+  double mostGain = 0;
+  double mostLoss = 0;
+  int barWidth = 0;
+  std::optional<Bars> bars;
+};
+
+FleetTable::FleetTable(FleetTableOptions options) : options_(std::move(options)), layout_(std::make_unique<Layout>()) {
+  std::vector<Column>& columns = layout_->columns;
+  columns.push_back(column("Truck", 0, [](const FleetRow& row, const TruckFigures&) {
     return Cell{numberForDisplay(row.stored.record.truckNumber) + (row.stored.markedForDeletion ? " *" : "")};
   }));
   columns.back().left = true;
   columns.push_back(column("Net", 0, [](const FleetRow&, const TruckFigures& f) { return money(f.netPreTaxEarnings); }));
-  if (withChange)
+  if (!options_.replacements.empty())
     columns.push_back(column("Change", 1, [](const FleetRow& row, const TruckFigures&) { return money(row.netChange, true); }));
   columns.push_back(
       column("Break-even", 2, [](const FleetRow&, const TruckFigures& f) { return perMile(f.breakEvenPayPerLoadedMile); }));
-  if (options.target)
-    columns.push_back(column("For " + fixedNumber(*options.target, 0), 3,
+  if (options_.target)
+    columns.push_back(column("For " + fixedNumber(*options_.target, 0), 3,
                              [](const FleetRow&, const TruckFigures& f) { return perMile(f.rateForTargetNet); }));
   columns.push_back(column("Cost/mile", 4, [](const FleetRow&, const TruckFigures& f) { return perMile(f.averageCostPerMile); }));
   columns.push_back(column("Margin", 5, [](const FleetRow&, const TruckFigures& f) { return percent(f.marginPercent); }));
   columns.push_back(column("Revenue", 6, [](const FleetRow&, const TruckFigures& f) { return money(f.totalRevenue); }));
   columns.push_back(column("Expenses", 7, [](const FleetRow&, const TruckFigures& f) { return money(f.totalExpenses); }));
   columns.push_back(column("Miles/year", 8, [](const FleetRow&, const TruckFigures& f) { return money(f.annualMiles); }));
+  for (Column& c : columns) c.width = columnsOf(c.heading);
+}
 
-  // Every truck worked out once, for the cells of its line and its bar.
-  std::vector<std::optional<float>> nets;
-  nets.reserve(rows.size());
-  for (Column& c : columns) c.cells.reserve(rows.size());
-  for (const FleetRow& row : rows) {
-    const TruckFigures figures = computeTruckFigures(row.stored.record, options.target);
-    for (Column& c : columns) c.cells.push_back(c.cellOf(row, figures));
-    nets.push_back(figures.netPreTaxEarnings.computable() ? std::optional<float>(figures.netPreTaxEarnings.value())
-                                                          : std::nullopt);
-  }
-  for (Column& c : columns) {
-    c.width = columnsOf(c.heading);
-    for (const Cell& each : c.cells) c.width = std::max(c.width, columnsOf(each.text));
-  }
+FleetTable::~FleetTable() = default;
 
+void FleetTable::measure(const FleetRow& row, const TruckFigures& figures) {
+  Layout& layout = *layout_;
+  layout.anyMarked = layout.anyMarked || row.stored.markedForDeletion;
+  for (Column& c : layout.columns) c.width = std::max(c.width, columnsOf(c.cellOf(row, figures).text));
+  if (const std::optional<float> net = netOf(figures)) {
+    layout.mostGain = std::max(layout.mostGain, static_cast<double>(*net));
+    layout.mostLoss = std::max(layout.mostLoss, -static_cast<double>(*net));
+  }
+}
+
+std::string FleetTable::top() {
+  Layout& layout = *layout_;
+  std::vector<Column>& columns = layout.columns;
   // Fitted to the terminal: the columns least needed go first, before the
   // bar, which keeps room for at least its smallest width.
   // The last column stays free: a line that fills the width makes some
   // terminals wrap before the line end.
-  const int room = options.terminal.width > 0 ? options.terminal.width - 1 : 0;
+  const int room = options_.terminal.width > 0 ? options_.terminal.width - 1 : 0;
   const int roomForColumns = room - kGap - kSmallestBar;
   while (room > 0 && tableWidth(columns) > roomForColumns && columns.size() > 2) {
     const auto least = std::max_element(columns.begin(), columns.end(),
@@ -219,13 +225,15 @@ std::string fleetTable(const std::vector<FleetRow>& rows, const FleetTotals& fle
   int barWidth = kBarWidthOffTerminal;
   if (room > 0) barWidth = std::min(kWidestBar, room - tableWidth(columns) - kGap);
   if (barWidth < kSmallestBar) barWidth = 0;
-  const Bars bars(nets, barWidth, options.terminal.utf8);
+  layout.barWidth = barWidth;
+  layout.bars.emplace(layout.mostGain, layout.mostLoss, barWidth, options_.terminal.utf8);
+  const Bars& bars = *layout.bars;
 
   std::string text;
-  if (withChange) {
+  if (!options_.replacements.empty()) {
     text += "With";
-    for (std::size_t i = 0; i < options.replacements.size(); ++i)
-      text += (i == 0 ? " " : ", ") + options.replacements[i];
+    for (std::size_t i = 0; i < options_.replacements.size(); ++i)
+      text += (i == 0 ? " " : ", ") + options_.replacements[i];
     text += " (nothing is saved)\n\n";
   }
   std::string heading;
@@ -239,22 +247,30 @@ std::string fleetTable(const std::vector<FleetRow>& rows, const FleetTotals& fle
   }
   while (!heading.empty() && heading.back() == ' ') heading.pop_back();
   text += heading + "\n";
+  return text;
+}
 
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    std::string line;
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-      const Cell& cell = columns[c].cells[r];
-      line += (c == 0 ? "" : std::string(kGap, ' ')) + paint.loss(padded(cell.text, columns[c].width, columns[c].left), cell.loss);
-    }
-    if (barWidth > 0) {
-      const auto [bar, loss] = bars.bar(nets[r]);
-      line += std::string(kGap, ' ') + paint.loss(bar, loss);
-    }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    text += line + "\n";
+std::string FleetTable::line(const FleetRow& row, const TruckFigures& figures) const {
+  const Layout& layout = *layout_;
+  const Painter paint(options_.terminal.colour);
+  std::string line;
+  for (std::size_t c = 0; c < layout.columns.size(); ++c) {
+    const Column& column = layout.columns[c];
+    const Cell cell = column.cellOf(row, figures);
+    line += (c == 0 ? "" : std::string(kGap, ' ')) + paint.loss(padded(cell.text, column.width, column.left), cell.loss);
   }
-  if (anyMarked) text += "* marked for deletion\n";
-  text += "\n" + totalsLines(fleet, totalChange, withChange, paint);
+  if (layout.barWidth > 0) {
+    const auto [bar, loss] = layout.bars->bar(netOf(figures));
+    line += std::string(kGap, ' ') + paint.loss(bar, loss);
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line + "\n";
+}
+
+std::string FleetTable::bottom(const FleetTotals& fleet, const ComputedFigure& totalChange) const {
+  std::string text;
+  if (layout_->anyMarked) text += "* marked for deletion\n";
+  text += "\n" + totalsLines(fleet, totalChange, !options_.replacements.empty(), Painter(options_.terminal.colour));
   return text;
 }
 

@@ -3,6 +3,7 @@
 // width (the least needed ones left out first), losses in red, and a bar
 // per truck that draws its net earnings to scale.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,9 +24,28 @@ struct FleetTableOptions {
   std::vector<std::string> replacements;  // FIELD=VALUE of each --set
 };
 
-// Each truck's figures are worked out as its line is made (with the
-// target of the options), so the rows need not hold them.
-std::string fleetTable(const std::vector<FleetRow>& rows, const FleetTotals& fleet, const ComputedFigure& totalChange,
-                       const FleetTableOptions& options);
+// The table made a row at a time, so that no more than a line is held
+// however many trucks there are: every row is measured first, in the order
+// of the table, to fit the columns and the bars to them all; then the top,
+// each row's line in the same order and the bottom are written. A row comes
+// with its figures, worked out with the target of the options.
+class FleetTable {
+ public:
+  explicit FleetTable(FleetTableOptions options);
+  FleetTable(const FleetTable&) = delete;
+  FleetTable& operator=(const FleetTable&) = delete;
+  ~FleetTable();
+
+  void measure(const FleetRow& row, const TruckFigures& figures);
+  // The lines above the first row; the columns are fitted here, once.
+  std::string top();
+  std::string line(const FleetRow& row, const TruckFigures& figures) const;
+  std::string bottom(const FleetTotals& fleet, const ComputedFigure& totalChange) const;
+
+ private:
+  struct Layout;
+  FleetTableOptions options_;
+  std::unique_ptr<Layout> layout_;
+};
 
 }  // namespace lodewise::command

@@ -398,15 +398,6 @@ Plan plan(const std::vector<StoredTruck>& stored, Reading& reading, bool update)
 
 std::string trucks(std::size_t count) { return std::to_string(count) + (count == 1 ? " truck" : " trucks"); }
 
-std::optional<DecimalMark> markGiven(const Invocation& invocation) {
-  const bool comma = invocation.has("--decimal-comma");
-  const bool point = invocation.has("--decimal-point");
-  if (comma && point) throw CommandError("--decimal-comma and --decimal-point cannot both be given", status::misuse);
-  if (comma) return DecimalMark::comma;
-  if (point) return DecimalMark::point;
-  return std::nullopt;
-}
-
 }  // namespace
 
 int runImport(CommandContext& context) {

@@ -10,9 +10,19 @@ namespace lodewise::command {
 
 namespace {
 
+// YYYY-MM-DD of a year from 1 to 9999, a month and a day; written digit by
+// digit, as every date of an import of any size passes here.
 std::string isoOf(int year, unsigned month, unsigned day) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", year, month, day);
+  std::string text = "0000-00-00";
+  const auto y = static_cast<unsigned>(year);
+  text[0] = static_cast<char>('0' + y / 1000 % 10);
+  text[1] = static_cast<char>('0' + y / 100 % 10);
+  text[2] = static_cast<char>('0' + y / 10 % 10);
+  text[3] = static_cast<char>('0' + y % 10);
+  text[5] = static_cast<char>('0' + month / 10 % 10);
+  text[6] = static_cast<char>('0' + month % 10);
+  text[8] = static_cast<char>('0' + day / 10 % 10);
+  text[9] = static_cast<char>('0' + day % 10);
   return text;
 }
 
@@ -158,36 +168,55 @@ std::optional<std::string> DateFormat::read(std::string_view cell) const {
   return validDay(year, month, day);
 }
 
+ColumnDateReader::Reading ColumnDateReader::next(std::string_view text) {
+  const std::size_t at = count_++;
+  Reading reading;
+  const std::string_view cell = trimmed(text);
+  if (auto iso = isoCell(cell)) {
+    reading.date = std::move(iso);
+    return reading;
+  }
+  const auto parts = slashed(cell);
+  if (!parts) return reading;
+  if (parts->first > 12 && parts->second <= 12) {
+    if (!dayFirstSeen_) {
+      dayFirstSeen_ = true;
+      reading.problem = "'" + std::string(cell) +
+                        "' has the day first; give --date-format DD/MM/YYYY (or the form the file has)";
+    }
+    return reading;
+  }
+  reading.date = validDay(parts->year, parts->first, parts->second);
+  if (parts->second > 12) monthFirstShown_ = true;
+  if (parts->first != parts->second && parts->second <= 12 && !firstTwoWays_) {
+    firstTwoWays_ = at;
+    firstTwoWaysCell_ = std::string(cell);
+    reading.firstTwoWays = true;
+  }
+  return reading;
+}
+
+std::optional<ColumnDateReader::ColumnProblem> ColumnDateReader::columnProblem() const {
+  if (dayFirstSeen_ || !firstTwoWays_ || monthFirstShown_) return std::nullopt;
+  return ColumnProblem{*firstTwoWays_, "'" + firstTwoWaysCell_ +
+                                           "' and every other date of the file could be read month first or day "
+                                           "first; give --date-format MM/DD/YYYY or DD/MM/YYYY"};
+}
+
 ColumnDates readColumnDates(const std::vector<std::string_view>& cells) {
   ColumnDates result;
-  result.dates.resize(cells.size());
-  std::optional<std::size_t> firstTwoWays;
-  bool monthFirstShown = false;
+  ColumnDateReader reader;
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    const std::string_view cell = trimmed(cells[i]);
-    if (auto iso = isoCell(cell)) {
-      result.dates[i] = std::move(iso);
-      continue;
+    ColumnDateReader::Reading reading = reader.next(cells[i]);
+    result.dates.push_back(std::move(reading.date));
+    if (!reading.problem.empty() && !result.problemAt) {
+      result.problemAt = i;
+      result.problem = std::move(reading.problem);
     }
-    const auto parts = slashed(cell);
-    if (!parts) continue;
-    if (parts->first > 12 && parts->second <= 12) {
-      if (!result.problemAt) {
-        result.problemAt = i;
-        result.problem = "'" + std::string(cell) +
-                         "' has the day first; give --date-format DD/MM/YYYY (or the form the file has)";
-      }
-      continue;
-    }
-    result.dates[i] = validDay(parts->year, parts->first, parts->second);
-    if (parts->second > 12) monthFirstShown = true;
-    if (parts->first != parts->second && parts->second <= 12 && !firstTwoWays) firstTwoWays = i;
   }
-  if (!result.problemAt && firstTwoWays && !monthFirstShown) {
-    result.problemAt = *firstTwoWays;
-    result.problem = "'" + std::string(trimmed(cells[*firstTwoWays])) +
-                     "' and every other date of the file could be read month first or day first; give "
-                     "--date-format MM/DD/YYYY or DD/MM/YYYY";
+  if (auto column = reader.columnProblem()) {
+    result.problemAt = column->at;
+    result.problem = std::move(column->problem);
   }
   return result;
 }

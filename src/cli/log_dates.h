@@ -36,6 +36,33 @@ class DateFormat {
 // day first (no day above 12) need --date-format; so does one whose first
 // number is above 12 (day first). The problem, if any, with the index of
 // the cell that shows it.
+// The same read a cell at a time, for a file that is never held whole: a
+// cell's own reading at once, and the column's problem (dates that could be
+// read both ways) only once the last cell is in.
+class ColumnDateReader {
+ public:
+  struct Reading {
+    std::optional<std::string> date;  // month first or ISO; nothing: not a date
+    std::string problem;              // the column's, shown at this cell: it has the day first
+    bool firstTwoWays = false;        // the cell the column's problem is shown at, if it has one
+  };
+  Reading next(std::string_view cell);
+  // After the last cell: the problem of the column as a whole, if any, and
+  // the index of the cell that shows it.
+  struct ColumnProblem {
+    std::size_t at = 0;
+    std::string problem;
+  };
+  std::optional<ColumnProblem> columnProblem() const;
+
+ private:
+  std::size_t count_ = 0;
+  bool dayFirstSeen_ = false;
+  bool monthFirstShown_ = false;
+  std::optional<std::size_t> firstTwoWays_;
+  std::string firstTwoWaysCell_;
+};
+
 struct ColumnDates {
   std::vector<std::optional<std::string>> dates;  // per cell; nothing: not a date
   std::optional<std::size_t> problemAt;

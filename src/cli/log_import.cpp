@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <unordered_map>
 
 #include "cli/command_support.h"
@@ -38,17 +39,6 @@ constexpr std::size_t kProblemsShown = 50;
 // short cells; anything longer is not such a file, and is read no further.
 constexpr std::size_t kLongestRecord = 64 * 1024;
 
-// The convention of the numbers: as asked, or the one that goes with the
-// separator found.
-std::optional<DecimalMark> markGiven(const Invocation& invocation) {
-  const bool comma = invocation.has("--decimal-comma");
-  const bool point = invocation.has("--decimal-point");
-  if (comma && point) throw CommandError("--decimal-comma and --decimal-point cannot both be given", status::misuse);
-  if (comma) return DecimalMark::comma;
-  if (point) return DecimalMark::point;
-  return std::nullopt;
-}
-
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -72,98 +62,83 @@ ProductClass classifyProduct(std::string_view cell) {
   return ProductClass::notFuel;
 }
 
+// A file read a row at a time and its good rows stored as they come, in one
+// transaction of the log: the file is never held, whatever its size. The
+// first bad row ends the storing (the transaction is rolled back: nothing of
+// the file is stored), and the rest of the file is still read for its
+// problems, of which the first are kept and the rest counted.
+//
+// Into a folder without actuals.db, a file (not standard input) is first
+// read through for its problems alone and only then stored, so that a bad
+// file leaves no log behind; from standard input the log is made first.
+//
+// Without --date-format, whether the file's slashed dates are month first
+// is known only at its end: rows are stored read month first, the one row
+// that would show the doubt is kept aside, and when every date could have
+// been read day first too, that row is checked again with the doubt as its
+// problem, which rolls the whole import back.
 class Importer {
  public:
   Importer(CommandContext& context, const LogFileKind& kind) : context_(context), kind_(kind) {
     path_ = context.invocation.operands.front();
   }
 
-  // The file read and checked: the rows to add, or every problem. Only the
-  // cells of the columns read are kept, a row at a time, never the file.
-  void read() {
+  // Reads the file and stores its rows: `check` gives the current row's
+  // row for the log, or nothing (a problem, or a row that is skipped).
+  template <class Row>
+  AddedRows run(const std::function<std::optional<Row>()>& check) {
     const std::optional<DecimalMark> given = markGiven(context_.invocation);
-    std::optional<InputFile> input;
-    try {
-      input.emplace(path_);
-    } catch (const InputFileError& error) {
-      throw CommandError("cannot read " + shownName() + ": " + error.what());
+    if (path_ != "-" && !context_.invocation.has("--dry-run") && !logExists()) {
+      readThrough<Row>(check, given, false);
     }
-    CsvReader reader([&] { return input->nextPiece(); }, kLongestRecord,
-                     CsvDialect{.sniffSeparator = true, .skipEmptyRecords = true});
-    try {
-      std::optional<CsvRecord> first = reader.next();
-      if (!first) {
-        add(0, "", "empty file: the first line must be the header");
-        reject();
-      }
-      mark_ = given.value_or(decimalMarkFor(reader.separator()));
-      header_ = std::move(first->fields);
-      ColumnFinding finding = findLogColumns(header_, kind_, context_.invocation.values("--map"));
-      for (std::string& problem : finding.problems) add(first->line, "", std::move(problem));
-      if (!problems_.empty()) reject();
-      at_ = std::move(finding.at);
-      for (const auto& [field, column] : at_) {
-        slot_.emplace(field, columns_.size());
-        columns_.push_back(column);
-      }
-      while (std::optional<CsvRecord> record = reader.next()) keep(*record);
-    } catch (const CsvRecordTooLong& error) {
-      problems_.clear();
-      dropped_ = 0;
-      add(error.line(), "", "more than " + std::to_string(error.limit()) +
-                                " bytes without the end of a row; the file was read no further");
-      reject();
-    } catch (const CsvSyntaxError& error) {
-      problems_.clear();
-      dropped_ = 0;
-      add(error.line(), "", error.what());
-      reject();
-    } catch (const InputFileError& error) {
-      throw CommandError("cannot read " + shownName() + ": " + error.what());
-    }
-    readDates();
-    for (const StoredTruck& truck : StoredFleet(context_.folder).readTrucks())
-      trucks_.emplace(TruckIndex::keyOf(truck.record.truckNumber), logKeyOf(truck.record));
+    return readThrough<Row>(check, given, true);
   }
+
+  // A row that is not stored and is no problem (not fuel), counted.
+  void skip() { ++skipped_; }
+  long skipped() const { return skipped_; }
 
   std::string path() const { return shownText(shownName()); }
   bool has(LogField field) const { return at_.contains(field); }
 
-  std::size_t rowCount() const { return rows_.size(); }
-  int lineOf(std::size_t r) const { return rows_[r].line; }
-  std::string_view cell(std::size_t r, LogField field) const {
+  // The row being checked.
+  int line() const { return row_.line; }
+  std::string_view cell(LogField field) const {
     const auto found = slot_.find(field);
     if (found == slot_.end()) return {};
-    return rows_[r].cells[found->second];
+    return row_.cells[found->second];
   }
   std::string columnName(LogField field) const { return header_[at_.at(field)]; }
 
-  std::optional<std::string> truck(std::size_t r) {
-    const std::string_view typed = cell(r, LogField::truck);
-    if (typed.empty()) return problem(r, LogField::truck, "no truck number");
+  std::optional<std::string> truck() {
+    const std::string_view typed = cell(LogField::truck);
+    if (typed.empty()) return problem(LogField::truck, "no truck number");
+    if (const auto known = typedTrucks_.find(typed); known != typedTrucks_.end()) return known->second;
     const auto found = trucks_.find(TruckIndex::keyOf(numberAsStored(std::string(typed))));
-    if (found == trucks_.end()) return problem(r, LogField::truck, "no stored truck numbered '" + std::string(typed) + "'");
+    if (found == trucks_.end()) return problem(LogField::truck, "no stored truck numbered '" + std::string(typed) + "'");
+    if (typedTrucks_.size() < kTypedTrucksKept) typedTrucks_.emplace(typed, found->second);
     return found->second;
   }
 
-  std::optional<std::string> date(std::size_t r) {
-    if (cell(r, LogField::date).empty()) return problem(r, LogField::date, "no date");
-    if (dateProblemAt_ && *dateProblemAt_ == r) return problem(r, LogField::date, dateProblem_);
-    if (!dates_[r])
-      return problem(r, LogField::date, "'" + std::string(cell(r, LogField::date)) + "' is not a date" +
-                                            (format_ ? " as " + format_->text() : " (YYYY-MM-DD, MM/DD/YYYY or M/D/YY)"));
-    return dates_[r];
+  std::optional<std::string> date() {
+    dateAsked_ = true;
+    if (cell(LogField::date).empty()) return problem(LogField::date, "no date");
+    if (!dateProblem_.empty()) return problem(LogField::date, dateProblem_);
+    if (!date_)
+      return problem(LogField::date, "'" + std::string(cell(LogField::date)) + "' is not a date" +
+                                         (format_ ? " as " + format_->text() : " (YYYY-MM-DD, MM/DD/YYYY or M/D/YY)"));
+    return date_;
   }
 
   // A needed number, or (optional) 0 for an empty or missing cell.
-  std::optional<double> number(std::size_t r, LogField field, bool needed) {
-    const std::string_view text = cell(r, field);
+  std::optional<double> number(LogField field, bool needed) {
+    const std::string_view text = cell(field);
     if (text.empty()) {
       if (!needed) return 0.0;
-      return problem(r, field, "no number");
+      return problem(field, "no number");
     }
     const CsvNumber read = readCsvNumber(text, mark_);
-    if (!read.value) return problem(r, field, "'" + std::string(text) + "' is not a number: " + read.reason);
+    if (!read.value) return problem(field, "'" + std::string(text) + "' is not a number: " + read.reason);
     return *read.value;
   }
 
@@ -171,9 +146,10 @@ class Importer {
   // problems: the first by line, the ones shown, and the count of the rest.
   void add(int line, std::string column, std::string reason) {
     problems_.push_back({line, std::move(column), std::move(reason)});
+    ++problemsFound_;
     if (problems_.size() >= 8 * kProblemsShown) keepFirstProblems();
   }
-  bool clean() const { return problems_.empty(); }
+  bool clean() const { return problems_.empty() && dropped_ == 0; }
 
   // Every problem as FILE:LINE: column: reason, then the failure.
   [[noreturn]] void reject() {
@@ -194,6 +170,11 @@ class Importer {
   }
 
  private:
+  struct CurrentRow {
+    int line = 0;
+    std::vector<std::string> cells;  // of the columns read, trimmed, in the order of columns_
+  };
+
   void keepFirstProblems() {
     std::stable_sort(problems_.begin(), problems_.end(), [](const Problem& a, const Problem& b) { return a.line < b.line; });
     if (problems_.size() <= kProblemsShown) return;
@@ -201,47 +182,163 @@ class Importer {
     problems_.resize(kProblemsShown);
   }
 
-  struct KeptRow {
-    int line = 0;
-    std::vector<std::string> cells;  // of the columns read, trimmed, in the order of columns_
-  };
-
   std::string shownName() const { return path_ == "-" ? std::string("standard input") : path_; }
 
-  void keep(CsvRecord& record) {
-    if (record.fields.size() != header_.size()) {
-      add(record.line, "",
-          std::to_string(record.fields.size()) + " fields where the header has " + std::to_string(header_.size()));
-      return;
+  template <class Row>
+  AddedRows readThrough(const std::function<std::optional<Row>()>& check, const std::optional<DecimalMark>& given,
+                        bool store) {
+    std::optional<InputFile> input;
+    try {
+      input.emplace(path_);
+    } catch (const InputFileError& error) {
+      throw CommandError("cannot read " + shownName() + ": " + error.what());
     }
-    KeptRow row{record.line, {}};
-    row.cells.reserve(columns_.size());
-    for (const std::size_t column : columns_) row.cells.emplace_back(trimmed(record.fields[column]));
-    rows_.push_back(std::move(row));
+    CsvReader reader([&] { return input->nextPiece(); }, kLongestRecord,
+                     CsvDialect{.sniffSeparator = true, .skipEmptyRecords = true});
+    try {
+      readHeader(reader, given);
+      if (trucks_.empty()) prepareForRows();
+      return storeRows(reader, check, store);
+    } catch (const CsvRecordTooLong& error) {
+      problems_.clear();
+      dropped_ = 0;
+      add(error.line(), "", "more than " + std::to_string(error.limit()) +
+                                " bytes without the end of a row; the file was read no further");
+      reject();
+    } catch (const CsvSyntaxError& error) {
+      problems_.clear();
+      dropped_ = 0;
+      add(error.line(), "", error.what());
+      reject();
+    } catch (const InputFileError& error) {
+      throw CommandError("cannot read " + shownName() + ": " + error.what());
+    } catch (const ActualsError& error) {
+      throw CommandError(error.what());
+    }
   }
 
-  // Nothing, for the caller to give back as its reading.
-  std::nullopt_t problem(std::size_t r, LogField field, std::string reason) {
-    add(lineOf(r), columnName(field), std::move(reason));
-    return std::nullopt;
+  void readHeader(CsvReader& reader, const std::optional<DecimalMark>& given) {
+    header_.clear();
+    at_.clear();
+    slot_.clear();
+    columns_.clear();
+    std::optional<CsvRecord> first = reader.next();
+    if (!first) {
+      add(0, "", "empty file: the first line must be the header");
+      reject();
+    }
+    mark_ = given.value_or(decimalMarkFor(reader.separator()));
+    header_ = std::move(first->fields);
+    ColumnFinding finding = findLogColumns(header_, kind_, context_.invocation.values("--map"));
+    for (std::string& problem : finding.problems) add(first->line, "", std::move(problem));
+    if (!clean()) reject();
+    at_ = std::move(finding.at);
+    for (const auto& [field, column] : at_) {
+      slot_.emplace(field, columns_.size());
+      columns_.push_back(column);
+    }
+    row_.cells.resize(columns_.size());
   }
 
-  void readDates() {
-    const std::string formatText = context_.invocation.value("--date-format");
-    std::vector<std::string_view> cells;
-    for (std::size_t r = 0; r < rowCount(); ++r)
-      cells.push_back(cell(r, LogField::date));
+  // What the rows are checked against: the date format and the stored trucks.
+  void prepareForRows() {
     if (context_.invocation.has("--date-format")) {
+      const std::string formatText = context_.invocation.value("--date-format");
       format_ = DateFormat::named(formatText);
       if (!format_)
         throw CommandError("--date-format " + formatText + ": not a form of date such as MM/DD/YYYY", status::misuse);
-      for (const std::string_view c : cells) dates_.push_back(format_->read(c));
-      return;
     }
-    ColumnDates read = readColumnDates(cells);
-    dates_ = std::move(read.dates);
-    dateProblemAt_ = read.problemAt;
-    dateProblem_ = std::move(read.problem);
+    for (const StoredTruck& truck : StoredFleet(context_.folder).readTrucks())
+      trucks_.emplace(TruckIndex::keyOf(truck.record.truckNumber), logKeyOf(truck.record));
+  }
+
+  // Every row checked and, when `store` is set, the good ones stored.
+  template <class Row>
+  AddedRows storeRows(CsvReader& reader, const std::function<std::optional<Row>()>& check, bool store) {
+    dates_ = ColumnDateReader();
+    skipped_ = 0;
+    const std::unique_ptr<ActualsLog> log = store ? logFor() : nullptr;
+    std::optional<ActualsLog::Adding> adding;
+    if (log) adding.emplace(*log);
+    std::optional<CurrentRow> doubtful;  // the row that shows a doubt about the dates
+    long doubtfulProblems = 0;
+    while (std::optional<CsvRecord> record = reader.next()) {
+      if (record->fields.size() != header_.size()) {
+        add(record->line, "",
+            std::to_string(record->fields.size()) + " fields where the header has " + std::to_string(header_.size()));
+      } else {
+        row_.line = record->line;
+        for (std::size_t slot = 0; slot < columns_.size(); ++slot)
+          row_.cells[slot].assign(trimmed(record->fields[columns_[slot]]));
+        const bool firstTwoWays = readDate();
+        const long before = problemsFound_;
+        const std::optional<Row> row = checked(check);
+        if (firstTwoWays) {
+          doubtful = row_;
+          doubtfulProblems = problemsFound_ - before;
+        }
+        if (row && clean() && adding) adding->add(*row);
+      }
+      if (!clean() && adding) adding->abandon();
+    }
+    if (doubtful && !format_) {
+      if (auto column = dates_.columnProblem()) {
+        // The row's problems are found again, with the doubt among them.
+        const auto of = std::remove_if(problems_.begin(), problems_.end(),
+                                       [&](const Problem& p) { return p.line == doubtful->line; });
+        const auto kept = static_cast<long>(problems_.end() - of);
+        problems_.erase(of, problems_.end());
+        dropped_ -= static_cast<std::size_t>(doubtfulProblems - kept);
+        row_ = std::move(*doubtful);
+        dateAsked_ = false;
+        date_.reset();
+        dateProblem_ = std::move(column->problem);
+        checked(check);
+      }
+    }
+    if (!clean()) reject();
+    if (!adding) return {};
+    if (!context_.invocation.has("--dry-run")) adding->commit();
+    return adding->counts();
+  }
+
+  // The current row's date as the file's dates are read; true when this is
+  // the row that would show a doubt about them.
+  bool readDate() {
+    dateAsked_ = false;
+    dateProblem_.clear();
+    if (format_) {
+      date_ = format_->read(cell(LogField::date));
+      return false;
+    }
+    ColumnDateReader::Reading reading = dates_.next(cell(LogField::date));
+    date_ = std::move(reading.date);
+    dateProblem_ = std::move(reading.problem);
+    return reading.firstTwoWays;
+  }
+
+  // The row checked; a problem of its date that decides how the file's
+  // dates are read is told even when the row does not need its date.
+  template <class Row>
+  std::optional<Row> checked(const std::function<std::optional<Row>()>& check) {
+    std::optional<Row> row = check();
+    if (!dateAsked_ && !dateProblem_.empty()) problem(LogField::date, dateProblem_);
+    return row;
+  }
+
+  bool logExists() const { return static_cast<bool>(std::ifstream(context_.folder + "/" + std::string(kActualsFileName))); }
+
+  // A dry run creates no actuals.db: without one, it is tried on an empty
+  // log of SQLite's own, in a temporary file.
+  std::unique_ptr<ActualsLog> logFor() const {
+    if (context_.invocation.has("--dry-run") && !logExists()) return ActualsLog::scratch();
+    return openActualsLog(context_, ActualsLog::Use::write);
+  }
+
+  // Nothing, for the caller to give back as its reading.
+  std::nullopt_t problem(LogField field, std::string reason) {
+    add(line(), columnName(field), std::move(reason));
+    return std::nullopt;
   }
 
   CommandContext& context_;
@@ -250,28 +347,28 @@ class Importer {
   DecimalMark mark_ = DecimalMark::point;
   std::vector<std::string> header_;
   std::map<LogField, std::size_t> at_;
-  std::map<LogField, std::size_t> slot_;  // where a field's cell is in a kept row
+  std::map<LogField, std::size_t> slot_;  // where a field's cell is in a row
   std::vector<std::size_t> columns_;      // the header's column of each slot
-  std::vector<KeptRow> rows_;
+  CurrentRow row_;
   std::vector<Problem> problems_;
   std::size_t dropped_ = 0;  // problems past the first ones, counted only
+  long problemsFound_ = 0;
+  long skipped_ = 0;
   std::unordered_map<std::string, std::string> trucks_;  // index key to the name in the log
+  // A stored truck's number as the file writes it, to its name in the log:
+  // the same few numbers come back on every row. Kept for so many only.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  static constexpr std::size_t kTypedTrucksKept = 65536;
+  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> typedTrucks_;
   std::optional<DateFormat> format_;
-  std::vector<std::optional<std::string>> dates_;
-  std::optional<std::size_t> dateProblemAt_;
-  std::string dateProblem_;
+  ColumnDateReader dates_;
+  std::optional<std::string> date_;  // the current row's
+  std::string dateProblem_;          // the current row's date's, when the file's reading is in doubt
+  bool dateAsked_ = false;
 };
-
-ActualsLog::Write writeOf(const CommandContext& context) {
-  return context.invocation.has("--dry-run") ? ActualsLog::Write::trial : ActualsLog::Write::keep;
-}
-
-// A dry run creates no actuals.db: without one, it is tried on an empty log in memory.
-std::unique_ptr<ActualsLog> logFor(const CommandContext& context) {
-  if (context.invocation.has("--dry-run") && !std::ifstream(context.folder + "/" + std::string(kActualsFileName)))
-    return ActualsLog::inMemory();
-  return openActualsLog(context, ActualsLog::Use::write);
-}
 
 std::string counted(long count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
@@ -281,38 +378,31 @@ std::string counted(long count, std::string_view one, std::string_view many) {
 
 int runFuelImport(CommandContext& context) {
   Importer file(context, fuelFileKind());
-  file.read();
-  std::vector<FuelPurchase> rows;
-  rows.reserve(file.rowCount());
-  long notFuel = 0;
-  for (std::size_t r = 0; r < file.rowCount(); ++r) {
-    FuelPurchase purchase;
-    const ProductClass product = classifyProduct(file.cell(r, LogField::product));
+  const AddedRows added = file.run<FuelPurchase>([&]() -> std::optional<FuelPurchase> {
+    const ProductClass product = classifyProduct(file.cell(LogField::product));
     if (product == ProductClass::notFuel) {
-      ++notFuel;
-      continue;
+      file.skip();
+      return std::nullopt;
     }
+    FuelPurchase purchase;
     purchase.product = product == ProductClass::reefer ? FuelProduct::reefer
                        : product == ProductClass::def  ? FuelProduct::def
                                                        : FuelProduct::diesel;
-    const auto truck = file.truck(r);
-    const auto date = file.date(r);
-    const auto gallons = file.number(r, LogField::gallons, true);
-    const auto amount = file.number(r, LogField::amount, true);
-    if (!truck || !date || !gallons || !amount) continue;
+    const auto truck = file.truck();
+    const auto date = file.date();
+    const auto gallons = file.number(LogField::gallons, true);
+    const auto amount = file.number(LogField::amount, true);
+    if (!truck || !date || !gallons || !amount) return std::nullopt;
     purchase.truck = *truck;
     purchase.date = *date;
     purchase.gallons = *gallons;
     purchase.amount = *amount;
-    purchase.state = std::string(file.cell(r, LogField::state));
-    purchase.reference = std::string(file.cell(r, LogField::reference));
-    rows.push_back(std::move(purchase));
-  }
-  if (!file.clean()) file.reject();
-  const auto log = logFor(context);
-  const AddedRows added = log->addFuel(rows, writeOf(context));
+    purchase.state = std::string(file.cell(LogField::state));
+    purchase.reference = std::string(file.cell(LogField::reference));
+    return purchase;
+  });
   const std::string skipped = counted(added.doubles, "skipped as a double", "skipped as doubles") + ", " +
-                              counted(notFuel, "skipped as not fuel", "skipped as not fuel");
+                              counted(file.skipped(), "skipped as not fuel", "skipped as not fuel");
   if (context.invocation.has("--dry-run")) {
     context.out << file.path() << ": " << counted(added.added, "purchase", "purchases") << " can be added, " << skipped
                 << "; nothing was added (--dry-run)\n";
@@ -324,29 +414,23 @@ int runFuelImport(CommandContext& context) {
 
 int runLoadsImport(CommandContext& context) {
   Importer file(context, loadFileKind());
-  file.read();
-  std::vector<LoadRun> rows;
-  rows.reserve(file.rowCount());
-  for (std::size_t r = 0; r < file.rowCount(); ++r) {
-    const auto truck = file.truck(r);
-    const auto date = file.date(r);
-    const auto loaded = file.number(r, LogField::loadedMiles, true);
-    const auto empty = file.number(r, LogField::emptyMiles, true);
-    const auto pay = file.number(r, LogField::pay, true);
-    const auto surcharge = file.number(r, LogField::fuelSurcharge, false);
-    const auto accessorials = file.number(r, LogField::accessorials, false);
-    if (!truck || !date || !loaded || !empty || !pay || !surcharge || !accessorials) continue;
+  const AddedRows added = file.run<LoadRun>([&]() -> std::optional<LoadRun> {
+    const auto truck = file.truck();
+    const auto date = file.date();
+    const auto loaded = file.number(LogField::loadedMiles, true);
+    const auto empty = file.number(LogField::emptyMiles, true);
+    const auto pay = file.number(LogField::pay, true);
+    const auto surcharge = file.number(LogField::fuelSurcharge, false);
+    const auto accessorials = file.number(LogField::accessorials, false);
+    if (!truck || !date || !loaded || !empty || !pay || !surcharge || !accessorials) return std::nullopt;
     if (*loaded < 0 || *empty < 0) {
-      file.add(file.lineOf(r), file.columnName(*loaded < 0 ? LogField::loadedMiles : LogField::emptyMiles),
+      file.add(file.line(), file.columnName(*loaded < 0 ? LogField::loadedMiles : LogField::emptyMiles),
                "miles cannot be below 0");
-      continue;
+      return std::nullopt;
     }
-    rows.push_back(LoadRun{*truck, *date, *loaded, *empty, *pay + *surcharge + *accessorials,
-                           std::string(file.cell(r, LogField::reference))});
-  }
-  if (!file.clean()) file.reject();
-  const auto log = logFor(context);
-  const AddedRows added = log->addLoads(rows, writeOf(context));
+    return LoadRun{*truck, *date, *loaded, *empty, *pay + *surcharge + *accessorials,
+                   std::string(file.cell(LogField::reference))};
+  });
   const std::string skipped = counted(added.doubles, "skipped as a double", "skipped as doubles");
   if (context.invocation.has("--dry-run")) {
     context.out << file.path() << ": " << counted(added.added, "load", "loads") << " can be added, " << skipped

@@ -49,9 +49,17 @@ std::string exactNumber(float value) {
   std::string text = toChars(value, std::chars_format::fixed);
   // The shortest decimal reads back through a double; in the rare case that
   // this rounds twice to a neighbour, the double's exact value is written.
-  const std::optional<float> back = value >= 0 ? asPromptReadsIt(text) : std::optional<float>(value);
-  if (!back || std::bit_cast<std::uint32_t>(*back) != std::bit_cast<std::uint32_t>(value))
-    text = toChars(static_cast<double>(value), std::chars_format::fixed);
+  // A prompt reads these digits as from_chars does (correctly rounded to
+  // the double, then to the float) and drops the sign of "-0": that
+  // reading, without the prompt's general parse, which would cost an
+  // export or a fleet of many trucks most of its time.
+  if (value >= 0) {
+    const std::string_view digits = std::string_view(text).substr(text.front() == '-' ? 1 : 0);
+    double read = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), read);
+    if (std::bit_cast<std::uint32_t>(static_cast<float>(read)) != std::bit_cast<std::uint32_t>(value))
+      text = toChars(static_cast<double>(value), std::chars_format::fixed);
+  }
   return text;
 }
 

@@ -79,8 +79,8 @@ std::string showText(const TruckRow& row, std::optional<float> target) {
 
 int runShow(CommandContext& context) {
   const std::optional<float> target = targetNet(context.invocation);
-  const std::vector<StoredTruck> trucks = storedFleetOf(context).readTrucks();
-  const StoredTruck& truck = findTruckNumbered(trucks, context.invocation.operands.front());
+  StoredTruckReader trucks = storedFleetOf(context).truckReader();
+  const StoredTruck truck = findTruckNumbered(trucks, context.invocation.operands.front());
   const TruckRow row{truck, computeTruckFigures(truck.record, target)};
   if (context.invocation.value("--format") == "json") {
     deliver(context, jsonText(truckJson(row)));

@@ -22,9 +22,14 @@ class StreamedJsonArray {
   void add(const Json& element);
   // Ends the array and writes the rest of the document.
   void finish();
+  // The same with the rest taken from `document`, the document as given at
+  // the start but for the values of members after the array, which were not
+  // known until its elements were made (sums over them, say).
+  void finish(Json document);
 
  private:
   CommandOutput& output_;
+  std::string key_;
   std::string rest_;
   bool empty_ = true;
 };

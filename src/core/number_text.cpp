@@ -1,8 +1,10 @@
 #include "core/number_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -150,6 +152,15 @@ std::string formatFileNumber(float amount) {
 }
 
 double parseNumber(std::string_view typed) {
+  // Digits alone (a record number of del.dat, most typed figures) are the
+  // whole number they spell, exactly: no need of the general reading below,
+  // which gives the same and would cost a list of many marks most of its
+  // reading.
+  if (!typed.empty() && typed.size() <= 15 && std::all_of(typed.begin(), typed.end(), isDigit)) {
+    std::int64_t whole = 0;
+    for (const char c : typed) whole = whole * 10 + (c - '0');
+    return static_cast<double>(whole);
+  }
   // Blanks, tabs and line feeds count nowhere, not even between digits.
   std::string text;
   text.reserve(typed.size());
@@ -264,6 +275,15 @@ double FileNumberReader::readFileNumber() {
     c = peek();
   }
   if (!c) raiseError(err::inputPastEndOfFile);
+  // A number that ends within the text at hand (nearly every one) is read
+  // where it stands, without a copy made a character at a time.
+  std::size_t end = position_;
+  while (end < text_.size() && text_[end] != ',' && !isLineEnd(text_[end])) ++end;
+  if (end < text_.size()) {
+    const std::string_view number = std::string_view(text_).substr(position_, std::min(end - position_, kLongestNumber));
+    position_ = end + (text_[end] == ',' ? 1 : 0);
+    return parseNumber(number);
+  }
   std::string number;
   while (c && *c != ',' && !isLineEnd(*c)) {
     if (number.size() < kLongestNumber) number.push_back(*c);
@@ -275,6 +295,8 @@ double FileNumberReader::readFileNumber() {
 }
 
 bool FileNumberReader::atEnd() {
+  while (position_ < text_.size() && (text_[position_] == ' ' || isLineEnd(text_[position_]))) ++position_;
+  if (position_ < text_.size()) return false;
   for (std::optional<char> c = peek(); c; c = peek()) {
     if (*c != ' ' && !isLineEnd(*c)) return false;
     ++position_;

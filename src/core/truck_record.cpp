@@ -39,6 +39,12 @@ std::string truckNumberKey(std::string_view number) {
   return std::string(number);
 }
 
+std::string_view storedTruckNumberKey(std::string_view record) {
+  std::string_view number = record.substr(0, TruckRecord::kNumberLength);
+  while (!number.empty() && number.back() == ' ') number.remove_suffix(1);
+  return number;
+}
+
 void TruckRecord::setTruckNumber(std::string_view typed) { truckNumber = truckNumberKey(typed); }
 
 std::string TruckRecord::encode() const {

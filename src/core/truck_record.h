@@ -69,6 +69,11 @@ struct TruckRecord {
 // this, so that no two records can carry one number.
 std::string truckNumberKey(std::string_view number);
 
+// truckNumberKey of the number a record's bytes hold, read in place: a view
+// of `record` (of which fewer than the number's 10 bytes must not be given).
+// A look-up over many records compares this and decodes only the match.
+std::string_view storedTruckNumberKey(std::string_view record);
+
 // The 26 entered figures, by member, in record order (annualFuelCost excluded).
 using TruckFigure = float TruckRecord::*;
 

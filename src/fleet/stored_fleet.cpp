@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <numeric>
 #include <stdexcept>
 
 #include "core/error.h"
@@ -95,6 +96,132 @@ std::vector<StoredTruck> StoredFleet::readTrucks() const {
     TruckFile trucks(std::make_unique<DataFile>(files, std::string{kTruckFileName}, DataFile::Access::readOnly));
     return storedTrucks(files, trucks, notice_);
   });
+}
+
+StoredTruckReader::StoredTruckReader() = default;
+StoredTruckReader::StoredTruckReader(StoredTruckReader&&) noexcept = default;
+StoredTruckReader& StoredTruckReader::operator=(StoredTruckReader&&) noexcept = default;
+StoredTruckReader::~StoredTruckReader() = default;
+
+StoredTruckReader StoredFleet::truckReader() const {
+  StoredTruckReader reader;
+  FileSystem* files = files_;
+  if (files == nullptr) {
+    reader.folder_ = std::make_unique<PosixFileSystem>(folder_);
+    files = reader.folder_.get();
+  }
+  if (!files->exists(kTruckFileName)) return reader;
+  withFileNamed("read trucknum.dat", [&] {
+    reader.trucks_ = std::make_unique<TruckFile>(
+        std::make_unique<DataFile>(*files, std::string{kTruckFileName}, DataFile::Access::readOnly));
+    reader.trucks_->refuseOversized();
+    reader.count_ = reader.trucks_->countRecordsConsistently();
+    for (const ProgramError& refused : reader.trucks_->dataFile().takeRefusals()) tell(notice_, refused);
+    reader.marked_ = withFileNamed("read del.dat", [&] { return marksOf(*files, reader.count_, notice_); });
+  });
+  return reader;
+}
+
+std::string StoredTruckReader::run(int first, int count) {
+  return withFileNamed("read trucknum.dat", [&] { return trucks_->readRecordBytesConsistently(first, count); });
+}
+
+StoredTruck StoredTruckReader::truckOf(int recordNumber, std::string_view bytes) const {
+  return {recordNumber, TruckRecord::decode(bytes), marked_[static_cast<std::size_t>(recordNumber)]};
+}
+
+namespace {
+
+// Record i of a run (from 0): its bytes, fewer or none where the file was cut short.
+std::string_view recordOfRun(std::string_view run, std::size_t i) {
+  const std::size_t at = i * TruckRecord::kSize;
+  return at < run.size() ? run.substr(at, TruckRecord::kSize) : std::string_view{};
+}
+
+// The number of a record cut short: its missing bytes as decode reads them.
+std::string paddedNumber(std::string_view record) {
+  std::string number(record.substr(0, TruckRecord::kNumberLength));
+  number.resize(TruckRecord::kNumberLength, '\0');
+  return number;
+}
+
+}  // namespace
+
+void StoredTruckReader::eachTruck(const std::function<void(const StoredTruck&)>& take) {
+  for (int first = 1; first <= count_; first += kRecordsPerRun) {
+    const int many = std::min(kRecordsPerRun, count_ - first + 1);
+    const std::string bytes = run(first, many);
+    for (int i = 0; i < many; ++i) take(truckOf(first + i, recordOfRun(bytes, static_cast<std::size_t>(i))));
+  }
+}
+
+void StoredTruckReader::eachNumber(const std::function<void(int, std::string_view)>& take) {
+  for (int first = 1; first <= count_; first += kRecordsPerScan) {
+    const int many = std::min(kRecordsPerScan, count_ - first + 1);
+    const std::string bytes = run(first, many);
+    for (int i = 0; i < many; ++i) {
+      const std::string_view record = recordOfRun(bytes, static_cast<std::size_t>(i));
+      if (record.size() >= TruckRecord::kNumberLength) {
+        take(first + i, storedTruckNumberKey(record));
+      } else {
+        const std::string number = paddedNumber(record);
+        take(first + i, storedTruckNumberKey(number));
+      }
+    }
+  }
+}
+
+void StoredTruckReader::eachTruckAt(const std::vector<int>& recordNumbers,
+                                    const std::function<void(const StoredTruck&)>& take) {
+  for (const int n : recordNumbers)
+    if (n < 1 || n > count_) throw std::logic_error("a truck asked for has no record");
+  // A batch at a time: its records gathered from the runs in the order of
+  // the file, then given out in the order asked for.
+  std::string batch;
+  std::vector<std::size_t> byPlace;
+  for (std::size_t start = 0; start < recordNumbers.size(); start += kRecordsPerBatch) {
+    const std::size_t many = std::min(kRecordsPerBatch, recordNumbers.size() - start);
+    const auto numberOf = [&](std::size_t i) { return recordNumbers[start + i]; };
+    byPlace.resize(many);
+    std::iota(byPlace.begin(), byPlace.end(), std::size_t{0});
+    std::sort(byPlace.begin(), byPlace.end(), [&](std::size_t a, std::size_t b) { return numberOf(a) < numberOf(b); });
+    batch.assign(many * TruckRecord::kSize, '\0');
+    std::string bytes;
+    int runFirst = 0;
+    int runCount = 0;
+    std::vector<std::size_t> length(many, TruckRecord::kSize);
+    for (const std::size_t i : byPlace) {
+      const int n = numberOf(i);
+      if (n < runFirst || n >= runFirst + runCount) {
+        runFirst = n;
+        runCount = std::min(kRecordsPerRun, count_ - n + 1);
+        bytes = run(runFirst, runCount);
+      }
+      const std::string_view record = recordOfRun(bytes, static_cast<std::size_t>(n - runFirst));
+      std::copy(record.begin(), record.end(), batch.begin() + static_cast<std::ptrdiff_t>(i * TruckRecord::kSize));
+      length[i] = record.size();
+    }
+    const std::string_view all(batch);
+    for (std::size_t i = 0; i < many; ++i)
+      take(truckOf(numberOf(i), all.substr(i * TruckRecord::kSize, length[i])));
+  }
+}
+
+std::optional<StoredTruck> StoredTruckReader::findTruck(std::string_view number) {
+  const std::string key = truckNumberKey(number);
+  if (key.empty()) return std::nullopt;
+  for (int first = 1; first <= count_; first += kRecordsPerScan) {
+    const int many = std::min(kRecordsPerScan, count_ - first + 1);
+    const std::string bytes = run(first, many);
+    for (int i = 0; i < many; ++i) {
+      const std::string_view record = recordOfRun(bytes, static_cast<std::size_t>(i));
+      const bool match = record.size() >= TruckRecord::kNumberLength
+                             ? storedTruckNumberKey(record) == key
+                             : storedTruckNumberKey(paddedNumber(record)) == key;
+      if (match) return truckOf(first + i, record);
+    }
+  }
+  return std::nullopt;
 }
 
 void StoredFleet::addTrucks(

@@ -14,6 +14,8 @@
 //   copy of lodewise can start in it.
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <string>
@@ -48,6 +50,58 @@ struct TruckChanges {
   std::vector<TruckRecord> added;
 };
 
+class TruckFile;
+
+// The stored trucks of a folder read a run of records at a time, for the
+// commands that go through every truck of a file of any size: no more than
+// a run of records (a scan's, a batch's for eachTruckAt) is held at once. Each
+// run is read on its own under the data lock, so that a save of the
+// full-screen program never waits on the reader's output: every truck is
+// whole and as it stood after some completed save, and a save made while
+// the trucks are read shows in the runs read after it. Failures of the
+// files raise std::runtime_error, as readTrucks does.
+class StoredTruckReader {
+ public:
+  // Records read at a time: about one piece of the file.
+  static constexpr int kRecordsPerRun = static_cast<int>(kPieceSize / TruckRecord::kSize);
+  // Records eachTruckAt gathers before it gives them out.
+  static constexpr std::size_t kRecordsPerBatch = 8192;
+  // Records read at a time by eachNumber and findTruck, whose callers keep
+  // little of what they see: a look-up over the largest file in 32 reads,
+  // each into the same memory again (about 120 KB, under the size the
+  // allocator maps afresh, whose pages each cost a fault).
+  static constexpr int kRecordsPerScan = 1024;
+
+  StoredTruckReader(StoredTruckReader&&) noexcept;
+  StoredTruckReader& operator=(StoredTruckReader&&) noexcept;
+  ~StoredTruckReader();
+
+  // The whole records of the file when the reading began: the trucks read.
+  int count() const { return count_; }
+  // Each truck in record order.
+  void eachTruck(const std::function<void(const StoredTruck&)>& take);
+  // Each record's number as the record stores it (storedTruckNumberKey), in
+  // record order, with its record number; no record is decoded.
+  void eachNumber(const std::function<void(int recordNumber, std::string_view number)>& take);
+  // The trucks of these record numbers (each from 1 to count()), in the
+  // order given: for a listing in an order of its own, which sorts record
+  // numbers by keys worked out before.
+  void eachTruckAt(const std::vector<int>& recordNumbers, const std::function<void(const StoredTruck&)>& take);
+  // As findStoredTruck over every truck; only the match is decoded.
+  std::optional<StoredTruck> findTruck(std::string_view number);
+
+ private:
+  friend class StoredFleet;
+  StoredTruckReader();
+  std::string run(int first, int count);
+  StoredTruck truckOf(int recordNumber, std::string_view bytes) const;
+
+  std::unique_ptr<FileSystem> folder_;  // the folder's files, when the reader opened them
+  std::unique_ptr<TruckFile> trucks_;   // none: there is no truck file
+  std::vector<bool> marked_;
+  int count_ = 0;
+};
+
 class StoredFleet {
  public:
   // Told what was found beside the data and not believed (another user's
@@ -65,6 +119,9 @@ class StoredFleet {
   // journal or del.dat that is not believed is told and left out: the file
   // is read as it is, no truck marked.
   std::vector<StoredTruck> readTrucks() const;
+  // The same trucks, read a run at a time (see StoredTruckReader). What was
+  // not believed is told, and an oversized file refused, before it returns.
+  StoredTruckReader truckReader() const;
 
   // With the folder held: `choose` sees the stored trucks and gives the
   // records to add (none: nothing is written). What it raises passes up,

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -153,6 +154,42 @@ constexpr const char* kMigrations[] = {
          UNIQUE (truck, identity));
        CREATE INDEX loads_by_truck_day ON loads(truck, day);
 )",
+    // The product's check by comparisons, which SQLite works out in place
+    // (an IN list is a table built for every row inserted), and each
+    // table's indexes made apart from it, so that an import into an empty
+    // table can build them after its rows (see Adding).
+    R"(CREATE TABLE fuel_next(
+         id INTEGER PRIMARY KEY,
+         truck TEXT NOT NULL,
+         day TEXT NOT NULL CHECK (day GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'),
+         gallons REAL NOT NULL,
+         amount REAL NOT NULL,
+         state TEXT NOT NULL DEFAULT '',
+         product TEXT NOT NULL CHECK (product = 'diesel' OR product = 'reefer' OR product = 'def'),
+         reference TEXT NOT NULL DEFAULT '',
+         identity TEXT NOT NULL);
+       INSERT INTO fuel_next(id, truck, day, gallons, amount, state, product, reference, identity)
+         SELECT id, truck, day, gallons, amount, state, product, reference, identity FROM fuel ORDER BY id;
+       DROP TABLE fuel;
+       ALTER TABLE fuel_next RENAME TO fuel;
+       CREATE UNIQUE INDEX fuel_identity ON fuel(truck, identity);
+       CREATE INDEX fuel_by_truck_day ON fuel(truck, day);
+       CREATE TABLE loads_next(
+         id INTEGER PRIMARY KEY,
+         truck TEXT NOT NULL,
+         day TEXT NOT NULL CHECK (day GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'),
+         loaded_miles REAL NOT NULL,
+         empty_miles REAL NOT NULL,
+         pay REAL NOT NULL,
+         reference TEXT NOT NULL DEFAULT '',
+         identity TEXT NOT NULL);
+       INSERT INTO loads_next(id, truck, day, loaded_miles, empty_miles, pay, reference, identity)
+         SELECT id, truck, day, loaded_miles, empty_miles, pay, reference, identity FROM loads ORDER BY id;
+       DROP TABLE loads;
+       ALTER TABLE loads_next RENAME TO loads;
+       CREATE UNIQUE INDEX loads_identity ON loads(truck, identity);
+       CREATE INDEX loads_by_truck_day ON loads(truck, day);
+)",
 };
 constexpr int kMigrationCount = static_cast<int>(sizeof kMigrations / sizeof kMigrations[0]);
 static_assert(kMigrationCount == ActualsLog::kSchemaVersion);
@@ -233,10 +270,11 @@ ActualsLog::ActualsLog(const std::string& folder, Use use) : path_(folder + "/" 
   }
 }
 
-std::unique_ptr<ActualsLog> ActualsLog::inMemory() {
+std::unique_ptr<ActualsLog> ActualsLog::scratch() {
   std::unique_ptr<ActualsLog> log(new ActualsLog);
-  log->path_ = ":memory:";
-  const int code = sqlite3_open_v2(":memory:", &log->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr);
+  // An empty name: a temporary database of SQLite's own, kept in memory up
+  // to its cache and on disk past it, gone when it is closed.
+  const int code = sqlite3_open_v2("", &log->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (code != SQLITE_OK) fail(log->db_, code);
   log->prepareSchema(Use::write);
   return log;
@@ -269,106 +307,198 @@ void ActualsLog::prepareSchema(Use use) {
   // power cut.
   {
     Statement mode(db_, "PRAGMA journal_mode = WAL");
-    if (mode.step() && mode.text(0) != "wal" && path_ != ":memory:")
+    if (mode.step() && mode.text(0) != "wal" && !path_.empty())
       throw ActualsError(kName + ": cannot be put in WAL mode (" + mode.text(0) + ")");
   }
   execute(db_, "PRAGMA synchronous = FULL");
   // An import is one transaction: its pages stay in memory up to this much
-  // (64 MiB) instead of going to the WAL and being read back; larger ones spill.
-  execute(db_, "PRAGMA cache_size = -65536");
+  // (16 MiB) instead of going to the WAL and being read back; larger ones
+  // spill, so that an import of any size stays within the program's memory.
+  execute(db_, "PRAGMA cache_size = -16384");
   execute(db_, "PRAGMA foreign_keys = ON");
   if (version < kSchemaVersion) {
     WriteTransaction transaction(db_);
-    // Read again under the write lock: another copy may have moved it on.
-    const long now = pragmaNumber(db_, "user_version");
-    for (long step = now; step < kSchemaVersion; ++step) execute(db_, kMigrations[step], "nothing was written");
-    if (now < kSchemaVersion) {
-      execute(db_, ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
-      execute(db_, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
-    }
+    bringSchemaUpToDate();
     transaction.commit();
   }
   hasSchema_ = true;
+}
+
+// Inside a write transaction. Read again under the write lock: another copy
+// may have moved the schema on since the database was opened.
+void ActualsLog::bringSchemaUpToDate() {
+  const long now = pragmaNumber(db_, "user_version");
+  for (long step = now; step < kSchemaVersion; ++step) execute(db_, kMigrations[step], "nothing was written");
+  if (now < kSchemaVersion) {
+    execute(db_, ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
+    execute(db_, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+  }
 }
 
 // Only a double is let go (ON CONFLICT of the unique identity); a row the
 // schema refuses in any other way fails the whole write.
 namespace {
 
-// The order of the rows in which they are inserted: by truck and identity,
-// the order of the unique index, so that each insert lands next to the one
-// before instead of at a random place of a large index. Which row of two
-// with the same identity counts as the double stays the later one.
-template <class Row>
-std::vector<std::size_t> insertionOrder(std::span<const Row> rows, std::vector<std::string>& identities) {
-  identities.clear();
-  identities.reserve(rows.size());
-  for (const Row& row : rows) identities.push_back(identityOf(row));
-  std::vector<std::size_t> order(rows.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    if (rows[a].truck != rows[b].truck) return rows[a].truck < rows[b].truck;
-    return identities[a] < identities[b];
-  });
-  return order;
+constexpr std::string_view kInsertFuel =
+    "INSERT INTO fuel(truck, day, gallons, amount, state, product, reference, identity) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
+constexpr std::string_view kInsertLoad =
+    "INSERT INTO loads(truck, day, loaded_miles, empty_miles, pay, reference, identity) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+
+}  // namespace
+
+// How the rows of one table go in. Into a table with rows, each row is
+// looked up in its indexes as it goes in (a double is let go). Into an
+// empty one, the indexes are dropped and the rows go in one after the
+// other at the table's end; at the end the doubles are taken out again
+// and the indexes built from the rows, which is much faster than keeping
+// them up to date row by row. Both are in the one transaction: killed
+// half-way, the table is as it was, indexes and all.
+struct Table {
+  Table(const char* tableName, std::string_view insertRow, const char* identity, const char* period)
+      : name(tableName), insert(insertRow), identityIndex(identity), periodIndex(period) {}
+  const char* name;
+  std::string_view insert;    // with ?1.. of the row
+  const char* identityIndex;  // the unique index that finds doubles
+  const char* periodIndex;    // a truck's period as a range scan
+  std::optional<Statement> statement;
+  bool bulk = false;
+  long bulkRows = 0;
+};
+
+constexpr const char* kFuelIdentityIndex = "CREATE UNIQUE INDEX fuel_identity ON fuel(truck, identity)";
+constexpr const char* kFuelPeriodIndex = "CREATE INDEX fuel_by_truck_day ON fuel(truck, day)";
+constexpr const char* kLoadIdentityIndex = "CREATE UNIQUE INDEX loads_identity ON loads(truck, identity)";
+constexpr const char* kLoadPeriodIndex = "CREATE INDEX loads_by_truck_day ON loads(truck, day)";
+
+// Prepared once for the whole transaction, at the first row of each kind.
+struct ActualsLog::Adding::Statements {
+  Table fuel{"fuel", kInsertFuel, kFuelIdentityIndex, kFuelPeriodIndex};
+  Table loads{"loads", kInsertLoad, kLoadIdentityIndex, kLoadPeriodIndex};
+};
+
+ActualsLog::Adding::Adding(ActualsLog& log) : log_(log), statements_(std::make_unique<Statements>()) {
+  execute(log_.db_, "BEGIN IMMEDIATE", "nothing was written");
+  open_ = true;
+}
+
+ActualsLog::Adding::~Adding() { abandon(); }
+
+namespace {
+
+bool hasRows(sqlite3* db, const char* table) {
+  Statement any(db, std::string("SELECT EXISTS (SELECT 1 FROM ") + table + ")");
+  return any.step() && any.integer(0) != 0;
+}
+
+// The table's statement, made at its first row.
+Statement& statementFor(sqlite3* db, Table& table) {
+  if (table.statement) return *table.statement;
+  table.bulk = !hasRows(db, table.name);
+  if (table.bulk) {
+    const std::string drop = std::string("DROP INDEX ") + table.name + "_identity; DROP INDEX " + table.name +
+                             "_by_truck_day";
+    execute(db, drop.c_str(), "nothing was written");
+    table.statement.emplace(db, table.insert);
+  } else {
+    table.statement.emplace(db, std::string(table.insert) + " ON CONFLICT (truck, identity) DO NOTHING");
+  }
+  return *table.statement;
+}
+
+// One row in, counted as added or as a double (in bulk, all are added
+// until the doubles are taken out).
+void stepCounted(sqlite3* db, Table& table, AddedRows& counts) {
+  Statement& insert = *table.statement;
+  try {
+    insert.step();
+  } catch (const ActualsError& error) {
+    throw ActualsError(std::string(error.what()) + "; nothing was written");
+  }
+  if (sqlite3_changes(db) == 1) {
+    ++counts.added;
+    if (table.bulk) ++table.bulkRows;
+  } else {
+    ++counts.doubles;
+  }
+  insert.reset();
+}
+
+// The doubles of a bulk load taken out (the first of each kept, as the
+// row-by-row way keeps it) and the indexes built.
+void settle(sqlite3* db, Table& table, AddedRows& counts) {
+  if (!table.bulk) return;
+  table.statement.reset();
+  table.bulk = false;
+  const int code = sqlite3_exec(db, table.identityIndex, nullptr, nullptr, nullptr);
+  if ((code & 0xff) == SQLITE_CONSTRAINT) {
+    const std::string doubles = std::string("DELETE FROM ") + table.name + " WHERE id NOT IN (SELECT min(id) FROM " +
+                                table.name + " GROUP BY truck, identity)";
+    execute(db, doubles.c_str(), "nothing was written");
+    const long taken = static_cast<long>(sqlite3_changes(db));
+    counts.added -= taken;
+    counts.doubles += taken;
+    execute(db, table.identityIndex, "nothing was written");
+  } else if (code != SQLITE_OK) {
+    fail(db, code, "nothing was written");
+  }
+  execute(db, table.periodIndex, "nothing was written");
 }
 
 }  // namespace
 
-AddedRows ActualsLog::addFuel(std::span<const FuelPurchase> rows, Write write) {
-  AddedRows result;
-  std::vector<std::string> identities;
-  const std::vector<std::size_t> order = insertionOrder(rows, identities);
-  WriteTransaction transaction(db_);
-  Statement insert(db_,
-                   "INSERT INTO fuel(truck, day, gallons, amount, state, product, reference, identity) "
-                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT (truck, identity) DO NOTHING");
-  for (const std::size_t at : order) {
-    const FuelPurchase& row = rows[at];
-    insert.bind(1, row.truck).bind(2, row.date).bind(3, row.gallons).bind(4, row.amount).bind(5, row.state);
-    insert.bind(6, productName(row.product)).bind(7, row.reference).bind(8, identities[at]);
-    try {
-      insert.step();
-    } catch (const ActualsError& error) {
-      throw ActualsError(std::string(error.what()) + "; nothing was written");
-    }
-    if (sqlite3_changes(db_) == 1) {
-      ++result.added;
-    } else {
-      ++result.doubles;
-    }
-    insert.reset();
+void ActualsLog::Adding::add(const FuelPurchase& row) {
+  if (!open_) throw ActualsError(kName + ": the write was ended; nothing more was written");
+  Statement& insert = statementFor(log_.db_, statements_->fuel);
+  insert.bind(1, row.truck).bind(2, row.date).bind(3, row.gallons).bind(4, row.amount).bind(5, row.state);
+  insert.bind(6, productName(row.product)).bind(7, row.reference).bind(8, identityOf(row));
+  stepCounted(log_.db_, statements_->fuel, counts_);
+}
+
+void ActualsLog::Adding::add(const LoadRun& row) {
+  if (!open_) throw ActualsError(kName + ": the write was ended; nothing more was written");
+  Statement& insert = statementFor(log_.db_, statements_->loads);
+  insert.bind(1, row.truck).bind(2, row.date).bind(3, row.loadedMiles).bind(4, row.emptyMiles).bind(5, row.pay);
+  insert.bind(6, row.reference).bind(7, identityOf(row));
+  stepCounted(log_.db_, statements_->loads, counts_);
+}
+
+const AddedRows& ActualsLog::Adding::counts() {
+  if (open_) {
+    settle(log_.db_, statements_->fuel, counts_);
+    settle(log_.db_, statements_->loads, counts_);
   }
-  if (write == Write::keep) transaction.commit();
-  return result;
+  return counts_;
+}
+
+void ActualsLog::Adding::commit() {
+  if (!open_) throw ActualsError(kName + ": the write was ended; nothing was written");
+  counts();
+  statements_.reset();
+  execute(log_.db_, "COMMIT", "nothing was written");
+  open_ = false;
+}
+
+void ActualsLog::Adding::abandon() {
+  if (!open_) return;
+  open_ = false;
+  statements_.reset();
+  sqlite3_exec(log_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+AddedRows ActualsLog::addFuel(std::span<const FuelPurchase> rows, Write write) {
+  Adding adding(*this);
+  for (const FuelPurchase& row : rows) adding.add(row);
+  if (write == Write::keep) adding.commit();
+  return adding.counts();
 }
 
 AddedRows ActualsLog::addLoads(std::span<const LoadRun> rows, Write write) {
-  AddedRows result;
-  std::vector<std::string> identities;
-  const std::vector<std::size_t> order = insertionOrder(rows, identities);
-  WriteTransaction transaction(db_);
-  Statement insert(db_,
-                   "INSERT INTO loads(truck, day, loaded_miles, empty_miles, pay, reference, identity) "
-                   "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7) ON CONFLICT (truck, identity) DO NOTHING");
-  for (const std::size_t at : order) {
-    const LoadRun& row = rows[at];
-    insert.bind(1, row.truck).bind(2, row.date).bind(3, row.loadedMiles).bind(4, row.emptyMiles).bind(5, row.pay);
-    insert.bind(6, row.reference).bind(7, identities[at]);
-    try {
-      insert.step();
-    } catch (const ActualsError& error) {
-      throw ActualsError(std::string(error.what()) + "; nothing was written");
-    }
-    if (sqlite3_changes(db_) == 1) {
-      ++result.added;
-    } else {
-      ++result.doubles;
-    }
-    insert.reset();
-  }
-  if (write == Write::keep) transaction.commit();
-  return result;
+  Adding adding(*this);
+  for (const LoadRun& row : rows) adding.add(row);
+  if (write == Write::keep) adding.commit();
+  return adding.counts();
 }
 
 namespace {

@@ -88,8 +88,10 @@ class ActualsLog {
   // written (for Use::write), or is a link or another user's file in a
   // folder others may write.
   ActualsLog(const std::string& folder, Use use);
-  // A log of the same schema held in memory, for trials against no file.
-  static std::unique_ptr<ActualsLog> inMemory();
+  // A log of the same schema in a private temporary file of SQLite's,
+  // deleted when it is closed: a trial against no actuals.db, which may be
+  // larger than memory.
+  static std::unique_ptr<ActualsLog> scratch();
   ~ActualsLog();
   ActualsLog(const ActualsLog&) = delete;
   ActualsLog& operator=(const ActualsLog&) = delete;
@@ -100,6 +102,34 @@ class ActualsLog {
   enum class Write { keep, trial };
   AddedRows addFuel(std::span<const FuelPurchase> rows, Write write = Write::keep);
   AddedRows addLoads(std::span<const LoadRun> rows, Write write = Write::keep);
+
+  // One write transaction that rows are added to as they are read, so that
+  // an import of any size holds no more than a row: all of them are kept by
+  // commit(), none when it is destroyed without. A row already in the log,
+  // or added before in the same transaction, is a double and is not added.
+  class Adding {
+   public:
+    explicit Adding(ActualsLog& log);
+    ~Adding();
+    Adding(const Adding&) = delete;
+    Adding& operator=(const Adding&) = delete;
+    void add(const FuelPurchase& row);
+    void add(const LoadRun& row);
+    // The rows added and the doubles so far (which may take a moment: a
+    // load into an empty table finds its doubles here).
+    const AddedRows& counts();
+    void commit();
+    // Ends the transaction at once with nothing written; nothing more may
+    // be added.
+    void abandon();
+
+   private:
+    struct Statements;
+    ActualsLog& log_;
+    std::unique_ptr<Statements> statements_;
+    AddedRows counts_;
+    bool open_ = false;
+  };
 
   // The rows of the period in date order, of one truck or (empty) of all.
   void eachFuel(const std::string& truck, const DatePeriod& period,
@@ -113,16 +143,18 @@ class ActualsLog {
   ActualSums sumsOf(const std::string& truck, const DatePeriod& period) const;
 
   // The schema version this program writes.
-  static constexpr int kSchemaVersion = 1;
+  static constexpr int kSchemaVersion = 2;
   // What PRAGMA application_id holds in a database of lodewise's ("lodw").
   static constexpr int kApplicationId = 0x6c6f6477;
 
  private:
   ActualsLog() = default;
   void prepareSchema(Use use);
+  void bringSchemaUpToDate();
   std::string path_;
   sqlite3* db_ = nullptr;
   bool hasSchema_ = false;
+
 };
 
 // Refuses (ActualsError) actuals.db, actuals.db-wal or actuals.db-shm when

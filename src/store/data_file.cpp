@@ -134,6 +134,27 @@ std::string DataFile::readConsistently() {
   });
 }
 
+std::uint64_t DataFile::sizeConsistently() {
+  return aboutFile(name_, [&] {
+    DataLockHeld lock(file(), DataLock::shared);
+    std::optional<ProgramError> refusal;
+    const auto before = readBeforeJournal(files_, file(), realName_, 0, 0, limits_, &refusal);
+    noteRefusal(refusal);
+    return before ? before->size : file().size();
+  });
+}
+
+std::string DataFile::readConsistentlyAt(std::uint64_t offset, std::size_t length) {
+  return aboutFile(name_, [&] {
+    DataLockHeld lock(file(), DataLock::shared);
+    std::optional<ProgramError> refusal;
+    auto before = readBeforeJournal(files_, file(), realName_, offset, length, limits_, &refusal);
+    noteRefusal(refusal);
+    if (before) return std::move(before->bytes);
+    return file().readAt(offset, length);
+  });
+}
+
 void DataFile::requireSaveable() {
   aboutFile(name_, [&] {
     File& open = file();

@@ -108,13 +108,19 @@ void removeDeletionList(FileSystem& files) {
 
 float firstDeletionMark(FileSystem& files) {
   try {
-    return DeletionMarkReader(files).next().value_or(0.0f);
+    const FoundFile found = examineFoundFile(files, kDeletionListName, truckFileFacts(files));
+    // No list is the usual case: nothing is marked, and nothing is opened
+    // only to fail.
+    if (found.standing == FoundFile::Standing::missing) return 0;
+    return DeletionMarkReader(openList(files, found)).next().value_or(0.0f);
   } catch (const ProgramError&) {
     return 0;
   }
 }
 
-DeletionMarkReader::DeletionMarkReader(FileSystem& files) : reader_(piecesOf(openList(files))) {}
+DeletionMarkReader::DeletionMarkReader(FileSystem& files) : DeletionMarkReader(openList(files)) {}
+
+DeletionMarkReader::DeletionMarkReader(std::unique_ptr<File> list) : reader_(piecesOf(std::move(list))) {}
 
 std::optional<float> DeletionMarkReader::next() {
   if (reader_.atEnd()) return std::nullopt;

@@ -52,6 +52,8 @@ float firstDeletionMark(FileSystem& files);
 class DeletionMarkReader {
  public:
   explicit DeletionMarkReader(FileSystem& files);
+  // Over a list already opened for reading.
+  explicit DeletionMarkReader(std::unique_ptr<File> list);
   // The next mark as a single-precision amount; nothing at the end.
   std::optional<float> next();
 

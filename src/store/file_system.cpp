@@ -39,14 +39,16 @@ void removeIfThere(FileSystem& files, std::string_view name) {
   });
 }
 
-void removeWorkFilesOf(FileSystem& files, const std::vector<std::string>& names) {
+void removeWorkFilesOf(FileSystem& files, const std::vector<std::string>& names,
+                       const std::vector<std::string>* listedHere) {
   // The work files' names, by the folder they are in: each folder is listed once.
   std::map<std::string, std::set<std::string>, std::less<>> worksByFolder;
   for (const std::string& name : names) worksByFolder[std::string{folderPartOf(name)}].insert(workFileFor(name));
   for (const auto& entry : worksByFolder) {
     const std::set<std::string>& works = entry.second;
     bestEffort([&] {
-      for (const std::string& found : files.namesStartingWith(".", *works.begin())) {
+      const bool here = listedHere != nullptr && entry.first.empty();
+      for (const std::string& found : here ? *listedHere : files.namesStartingWith(".", *works.begin())) {
         const bool isWorkFile = std::any_of(works.begin(), works.end(), [&](const std::string& work) {
           return found.starts_with(work) && (found.size() == work.size() || found[work.size()] == '.');
         });

@@ -182,8 +182,11 @@ Durability replaceWholeFile(FileSystem& files, std::string_view name, const std:
 void removeIfThere(FileSystem& files, std::string_view name);
 // Removes what whole-file writes of these files left when they were cut
 // short: ".name.new" and the ".name.new.*" of earlier versions, beside each
-// file. Nothing it cannot remove is raised.
-void removeWorkFilesOf(FileSystem& files, const std::vector<std::string>& names);
+// file. Nothing it cannot remove is raised. With `listedHere`, the names of
+// the program's own folder as namesStartingWith("") gave them, that folder
+// is not listed again: a start lists it once for all its tidying.
+void removeWorkFilesOf(FileSystem& files, const std::vector<std::string>& names,
+                       const std::vector<std::string>* listedHere = nullptr);
 // A durable byte copy of `from` under the name `to`, all or nothing as
 // writeWholeFile, made in pieces so that a file of any size is copied in
 // little memory.

@@ -12,6 +12,15 @@ int halfRounded(int value) { return static_cast<int>(roundToWhole(value / 2.0));
 
 // Sorts the entries and says so when no two keys are equal; otherwise leaves
 // them as they were.
+// The key of a record's number; a record cut short (the file shortened
+// since it was counted) has zeros for its missing bytes, as decode gives it.
+std::string numberKeyOf(std::string_view record) {
+  if (record.size() >= TruckRecord::kNumberLength) return std::string(storedTruckNumberKey(record));
+  std::string number(record);
+  number.resize(TruckRecord::kNumberLength, '\0');
+  return truckNumberKey(number);
+}
+
 bool sortDistinctKeys(std::vector<TruckIndexEntry>& entries) {
   std::vector<std::size_t> order(entries.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
@@ -36,13 +45,22 @@ std::vector<int> TruckIndex::sortGaps(int count) {
 void TruckIndex::loadTruckIndex(TruckFile& file, int recordCount, TruckRecord& workArea) {
   entries_.clear();
   entries_.reserve(recordCount > 0 ? static_cast<std::size_t>(recordCount) : 0);
+  // Only the numbers are taken from the bytes; the one record the work area
+  // needs is the only one decoded whole.
   for (int done = 0; done < recordCount;) {
     const int count = std::min(kRecordsPerRead, recordCount - done);
-    std::vector<TruckRecord> records = file.readTruckRecords(done + 1, count);
-    for (int i = 0; i < count; ++i)
-      entries_.push_back({done + 1 + i, keyOf(records[static_cast<std::size_t>(i)].truckNumber)});
+    const std::string bytes = file.readRecordBytes(done + 1, count);
+    const std::string_view all(bytes);
+    for (int i = 0; i < count; ++i) {
+      const std::size_t at = static_cast<std::size_t>(i) * TruckRecord::kSize;
+      const std::string_view record = at < all.size() ? all.substr(at, TruckRecord::kSize) : std::string_view{};
+      entries_.push_back({done + 1 + i, numberKeyOf(record)});
+    }
     done += count;
-    if (done == recordCount) workArea = std::move(records.back());
+    if (done == recordCount) {
+      const std::size_t last = static_cast<std::size_t>(count - 1) * TruckRecord::kSize;
+      workArea = TruckRecord::decode(last < all.size() ? all.substr(last) : std::string_view{});
+    }
   }
   sortTruckIndex();
 }

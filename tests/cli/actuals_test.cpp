@@ -212,6 +212,69 @@ TEST(Actuals, DatesThatCouldBeReadTwoWaysNeedTheirFormat) {
   EXPECT_EQ(mapped.status, 0) << mapped.err;
 }
 
+// Rows are stored as they are read; a problem found later, even at the end
+// of the file (dates that could be read both ways), takes them all back,
+// from a file or standard input, into a log with rows or a new one.
+TEST(Actuals, AProblemFoundLateTakesBackEveryRowStoredBeforeIt) {
+  const std::string head = "Unit,Date,Product,Gallons,Amount,Invoice\n";
+  std::string manyThenBad = head;
+  for (int i = 0; i < 300; ++i) manyThenBad += "T-100,2026-04-01,ULSD,100,400,G" + std::to_string(i) + "\n";
+  manyThenBad += "T-100,2026-04-02,ULSD,100,400x,B\nT-100,2026-04-03,ULSD,100,400,G-last\n";
+  struct Case {
+    const char* what;
+    std::string file;
+    std::vector<std::string> messages;  // in this order
+  };
+  const Case cases[] = {
+      {"a bad row after 300 good ones", manyThenBad, {":302: Amount: '400x' is not a number"}},
+      {"dates in doubt, told at a row with a problem of its own",
+       head + "T-100,03/04/2026,ULSD,100,x,A1\nT-100,04/05/2026,ULSD,100,400,A2\nT-100,05/06/2026,DEF,10,40,A3\n",
+       {":2: Date: '03/04/2026' and every other date of the file could be read month first or day first",
+        ":2: Amount: 'x' is not a number"}},
+      {"the day first in a row that is not fuel",
+       head + "T-100,03/02/2026,ULSD,100,400,A1\nT-100,25/02/2026,CADV,,200,A2\nT-100,03/04/2026,ULSD,100,400,A3\n",
+       {":3: Date: '25/02/2026' has the day first; give --date-format DD/MM/YYYY"}},
+  };
+  auto listed = [](const Logged& logged) {
+    return logged.run({"fuel", "list", "--from", "2000-01-01", "--to", "2099-12-31", "--format", "csv"}).out;
+  };
+  for (const Case& c : cases) {
+    for (const bool fromStandardInput : {false, true}) {
+      for (const bool logBefore : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + (fromStandardInput ? ", standard input" : ", a file") +
+                     (logBefore ? ", a log with rows" : ", no log"));
+        const Logged logged;
+        if (logBefore) {
+          ASSERT_EQ(logged.run({"fuel", "import", logged.folder.pathOf("fuel.csv")}).status, 0);
+        }
+        const std::string before = listed(logged);
+        logged.folder.writeFile("bad.csv", c.file);
+        RunOptions options;
+        std::vector<std::string> arguments{"-C", logged.folder.path(), "fuel", "import", logged.folder.pathOf("bad.csv")};
+        if (fromStandardInput) {
+          options.input = c.file;
+          arguments.back() = "-";
+        }
+        const ProcessResult result = runLodewise(arguments, options);
+        EXPECT_EQ(result.status, 1);
+        const std::string name = fromStandardInput ? "standard input" : logged.folder.pathOf("bad.csv");
+        std::size_t at = 0;
+        for (const std::string& message : c.messages) {
+          const std::size_t found = result.err.find(name + message, at);
+          EXPECT_NE(found, std::string::npos) << message << "\n" << result.err;
+          at = found == std::string::npos ? at : found;
+        }
+        EXPECT_THAT(result.err, HasSubstr("lodewise: " + name + ": nothing was added"));
+        if (!logBefore && !fromStandardInput) {
+          EXPECT_FALSE(logged.folder.exists("actuals.db"));
+        } else {
+          EXPECT_EQ(listed(logged), before);
+        }
+      }
+    }
+  }
+}
+
 TEST(Actuals, ApplySetsThePlanFromThePeriodThroughTheTruckSaveAndItsDryRunChangesNothing) {
   const Logged logged;
   logged.importBoth();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -34,6 +36,29 @@ TEST(ExactNumber, EveryFigureAPromptCanStoreReadsBackBitForBit) {
   for (std::uint32_t b = bits(0.1f) - 50000; b < bits(0.1f) + 50000; ++b) {
     const float value = std::bit_cast<float>(b);
     ASSERT_EQ(bits(asPromptStores(exactNumber(value))), b) << exactNumber(value);
+  }
+}
+
+TEST(ExactNumber, IsTheShortestDecimalThePromptReadsBackElseTheDoublesDigits) {
+  // The definition itself, through the prompt's own reading, against every
+  // kind of float: negative, tiny, huge, zero of either sign.
+  const auto byDefinition = [](float value) {
+    std::array<char, 400> buffer{};
+    std::string text(buffer.data(), std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                                  std::chars_format::fixed).ptr);
+    if (value >= 0 && bits(asPromptStores(text)) != bits(value))
+      text = std::string(buffer.data(), std::to_chars(buffer.data(), buffer.data() + buffer.size(),
+                                                      static_cast<double>(value), std::chars_format::fixed).ptr);
+    return text;
+  };
+  std::mt19937 random(29);
+  std::uniform_int_distribution<std::uint32_t> pattern;
+  std::vector<float> values{0.0f, -0.0f, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::lowest(), std::numeric_limits<float>::min()};
+  for (int i = 0; i < 200000; ++i) values.push_back(std::bit_cast<float>(pattern(random)));
+  for (const float value : values) {
+    if (!std::isfinite(value)) continue;
+    ASSERT_EQ(exactNumber(value), byDefinition(value)) << bits(value);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -171,6 +173,25 @@ TEST(NumberText, Parse) {
   }
 }
 
+TEST(NumberText, DigitsAloneReadAsTheSameTextWrittenAnyOtherWay) {
+  // Digits alone are read on their own; every other spelling of the number
+  // goes the long way, and both must agree to the last bit, up to and past
+  // the digits a double holds exactly.
+  std::mt19937_64 random(41);
+  std::vector<std::string> numbers{"0", "7", "000123", "999999999999999", "1000000000000000", "9007199254740993",
+                                   "123456789012345678901234567890"};
+  for (int i = 0; i < 2000; ++i) numbers.push_back(std::to_string(random() >> (random() % 64)));
+  for (const std::string& digits : numbers) {
+    const double value = parseNumber(digits);
+    EXPECT_EQ(value, parseNumber(" " + digits)) << digits;
+    EXPECT_EQ(value, parseNumber(digits + ".")) << digits;
+    EXPECT_EQ(value, parseNumber("+" + digits + "e0")) << digits;
+    EXPECT_FALSE(std::signbit(value)) << digits;
+  }
+  EXPECT_EQ(parseNumber("999999999999999"), 999999999999999.0);
+  EXPECT_EQ(parseNumber("000123"), 123.0);
+}
+
 TEST(NumberText, ParseOfAValueBeyondDoubleRangeIsAnOverflow) {
   EXPECT_EQ(errorRaisedBy([] { parseNumber("1E309"); }), err::overflow);
   EXPECT_EQ(errorRaisedBy([] { parseNumber("-2E308"); }), err::overflow);
@@ -244,6 +265,30 @@ TEST(FileNumberReader, NumberTextEndsAtACommaOrALineEnd) {
     for (double expected : c.numbers) EXPECT_EQ(file.readFileNumber(), expected);
     EXPECT_TRUE(file.atEnd());
     EXPECT_EQ(errorRaisedBy([&] { file.readFileNumber(); }), err::inputPastEndOfFile);
+  }
+}
+
+TEST(FileNumberReader, ReadsTheSameNumbersHoweverTheTextComesInPieces) {
+  // Pieces that end inside a number, just before or after a comma or a line
+  // end, or between the CR and the LF of one.
+  const std::vector<std::string> texts{"1,2,3\r\n", "  7  \r\n\r\n  8\r\n", "1 2,3\r\n", "1,,2\r\n", "4\n5\n",
+                                       "5", "-3.5\r\n.5\r\n1.234568E+07\r\n", "123456\r\n7890123\r\n42"};
+  for (const std::string& text : texts) {
+    std::vector<double> whole;
+    FileNumberReader all(text);
+    while (!all.atEnd()) whole.push_back(all.readFileNumber());
+    for (std::size_t size = 1; size <= 8; ++size) {
+      SCOPED_TRACE(::testing::PrintToString(text) + " in pieces of " + std::to_string(size));
+      std::size_t at = 0;
+      FileNumberReader pieces([&] {
+        const std::string piece = text.substr(std::min(at, text.size()), size);
+        at += size;
+        return piece;
+      });
+      std::vector<double> read;
+      while (!pieces.atEnd()) read.push_back(pieces.readFileNumber());
+      EXPECT_EQ(read, whole);
+    }
   }
 }
 

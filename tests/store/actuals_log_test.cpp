@@ -68,7 +68,7 @@ TEST(ActualsLog, IsCreatedInWalModeWithItsVersionAndFullSyncs) {
   { ActualsLog log(folder.path(), ActualsLog::Use::write); }
   const std::string path = folder.pathOf("actuals.db");
   EXPECT_EQ(queryText(path, "PRAGMA journal_mode"), "wal");
-  EXPECT_EQ(queryText(path, "PRAGMA user_version"), "1");
+  EXPECT_EQ(queryText(path, "PRAGMA user_version"), "2");
   EXPECT_EQ(queryText(path, "PRAGMA application_id"), std::to_string(ActualsLog::kApplicationId));
   // The period of one truck is found through its index, not by reading every row.
   EXPECT_THAT(queryText(path, "EXPLAIN QUERY PLAN SELECT count(*) FROM loads WHERE truck = 'A' AND day BETWEEN "
@@ -77,7 +77,59 @@ TEST(ActualsLog, IsCreatedInWalModeWithItsVersionAndFullSyncs) {
               HasSubstr("USING COVERING INDEX loads_by_truck_day"));
   // Opening it again changes nothing and keeps the version.
   { ActualsLog log(folder.path(), ActualsLog::Use::write); }
-  EXPECT_EQ(queryText(path, "PRAGMA user_version"), "1");
+  EXPECT_EQ(queryText(path, "PRAGMA user_version"), "2");
+}
+
+// A log written by the lodewise before this one (version 1) is brought up
+// to date when it is opened to write: its rows kept, still found as doubles,
+// and the schema's checks and indexes those of a new log.
+TEST(ActualsLog, ALogOfTheVersionBeforeIsBroughtUpToDateWithItsRows) {
+  const TempFolder folder;
+  const std::string path = folder.pathOf("actuals.db");
+  executeSql(path, R"(PRAGMA journal_mode = WAL;
+      CREATE TABLE fuel(id INTEGER PRIMARY KEY, truck TEXT NOT NULL,
+        day TEXT NOT NULL CHECK (day GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'),
+        gallons REAL NOT NULL, amount REAL NOT NULL, state TEXT NOT NULL DEFAULT '',
+        product TEXT NOT NULL CHECK (product IN ('diesel', 'reefer', 'def')),
+        reference TEXT NOT NULL DEFAULT '', identity TEXT NOT NULL, UNIQUE (truck, identity));
+      CREATE INDEX fuel_by_truck_day ON fuel(truck, day);
+      CREATE TABLE loads(id INTEGER PRIMARY KEY, truck TEXT NOT NULL,
+        day TEXT NOT NULL CHECK (day GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]'),
+        loaded_miles REAL NOT NULL, empty_miles REAL NOT NULL, pay REAL NOT NULL,
+        reference TEXT NOT NULL DEFAULT '', identity TEXT NOT NULL, UNIQUE (truck, identity));
+      CREATE INDEX loads_by_truck_day ON loads(truck, day);
+      INSERT INTO fuel VALUES (7, 'T-1', '2026-03-02', 100, 400, 'TX', 'diesel', 'F-1', 'ref:F-1');
+      INSERT INTO fuel VALUES (9, 'T-1', '2026-03-03', 10, 40, 'TX', 'def', '', 'row:2026-03-03|10|40|TX|def');
+      INSERT INTO loads VALUES (3, 'T-1', '2026-03-01', 1000, 100, 2500, 'L-1', 'ref:L-1');
+      PRAGMA application_id = 1819239543;
+      PRAGMA user_version = 1;)");
+  ASSERT_EQ(queryText(path, "PRAGMA application_id"), std::to_string(ActualsLog::kApplicationId));
+  {
+    ActualsLog log(folder.path(), ActualsLog::Use::write);
+    const ActualSums sums = log.sumsOf("T-1", kAllTime);
+    EXPECT_EQ(sums.loads, 1);
+    EXPECT_EQ(sums.loadedMiles, 1000);
+    EXPECT_EQ(sums.fuelPurchases, 2);
+    EXPECT_EQ(sums.dieselAmount, 400);
+    EXPECT_EQ(sums.otherFuelAmount, 40);
+    const AddedRows again = log.addFuel(std::vector<FuelPurchase>{
+        fuel("T-1", "2026-03-09", 1, 1, FuelProduct::diesel, "F-1"), fuel("T-1", "2026-03-03", 10, 40, FuelProduct::def),
+        fuel("T-1", "2026-03-04", 50, 200, FuelProduct::reefer, "F-2")});
+    EXPECT_EQ(again.added, 1);
+    EXPECT_EQ(again.doubles, 2);
+    EXPECT_EQ(log.addLoads(std::vector<LoadRun>{load("T-1", "2026-03-05", 1, 1, 1, "L-1")}).doubles, 1);
+  }
+  EXPECT_EQ(queryText(path, "PRAGMA user_version"), std::to_string(ActualsLog::kSchemaVersion));
+  EXPECT_EQ(queryText(path, "SELECT group_concat(id) FROM (SELECT id FROM fuel ORDER BY id)"), "7,9,10");
+  EXPECT_EQ(queryText(path, "SELECT count(*) FROM sqlite_schema WHERE name IN ('fuel_identity', 'fuel_by_truck_day', "
+                            "'loads_identity', 'loads_by_truck_day')"),
+            "4");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "INSERT INTO fuel(truck, day, gallons, amount, product, identity) "
+                             "VALUES ('T-1', '2026-03-09', 1, 1, 'gasoline', 'x')", nullptr, nullptr, nullptr),
+            SQLITE_CONSTRAINT);
+  sqlite3_close(db);
 }
 
 TEST(ActualsLog, ReadingAFolderWithoutTheLogCreatesNothing) {
@@ -300,6 +352,53 @@ TEST(ActualsLog, AFullDiskFailsTheWholeImportAndKeepsTheLogAsItWas) {
   EXPECT_THAT(report, HasSubstr("actuals.db: the disk is full; nothing was written|1")) << report;
 }
 
+// Rows added as they are read, in one transaction: kept by the commit, and
+// without it none of them, whether the log was new or had rows.
+TEST(ActualsLog, RowsAddedAsTheyComeAreKeptOnlyByTheCommit) {
+  struct Case {
+    const char* what;
+    bool logBefore;  // a log with one load already there
+    bool commit;
+    long loadsAfter;
+  };
+  const Case cases[] = {
+      {"committed into a new log", false, true, 3},
+      {"left without a commit, a new log", false, false, 0},
+      {"committed into a log that was there", true, true, 4},
+      {"left without a commit, a log that was there", true, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempFolder folder;
+    if (c.logBefore) {
+      ActualsLog log(folder.path(), ActualsLog::Use::write);
+      log.addLoads(std::vector<LoadRun>{load("T-1", "2026-02-01", 1, 1, 1, "before")});
+    }
+    {
+      ActualsLog log(folder.path(), ActualsLog::Use::write);
+      ActualsLog::Adding adding(log);
+      adding.add(load("T-1", "2026-03-01", 100, 10, 500, "L-1"));
+      adding.add(load("T-1", "2026-03-02", 200, 20, 900, "L-2"));
+      adding.add(load("T-1", "2026-03-02", 200, 20, 900, "L-2"));  // the same load twice in the file
+      adding.add(fuel("T-1", "2026-03-02", 100, 400, FuelProduct::diesel, "F-1"));
+      adding.add(load("T-1", "2026-03-03", 5, 5, 50));
+      EXPECT_EQ(adding.counts().added, 4);
+      EXPECT_EQ(adding.counts().doubles, 1);
+      if (c.commit) {
+        adding.commit();
+      } else {
+        adding.abandon();
+      }
+      EXPECT_THROW(adding.add(load("T-1", "2026-03-04", 5, 5, 50)), ActualsError);
+      EXPECT_EQ(loadCount(folder), c.loadsAfter);  // as another copy reads it
+    }
+    EXPECT_EQ(loadCount(folder), c.loadsAfter);
+    // Still a log to write to.
+    ActualsLog log(folder.path(), ActualsLog::Use::write);
+    EXPECT_EQ(log.addLoads(std::vector<LoadRun>{load("T-1", "2026-03-09", 1, 1, 1, "after")}).added, 1);
+  }
+}
+
 // Copies writing at the same time wait for each other: every row of each lands.
 TEST(ActualsLog, TwoCopiesWritingAtOnceLoseNothing) {
   const TempFolder folder;
@@ -386,6 +485,13 @@ TEST(ActualsLog, AnImportKilledAtAnyMomentStoresAllOrNothing) {
       continue;
     }
     EXPECT_TRUE(count == 0 || count == kRows) << count;
+    // An import into the empty table drops its indexes until its end: they
+    // are back either way (once the schema itself is in).
+    if (queryText(folder.pathOf("actuals.db"), "PRAGMA user_version") != "0") {
+      EXPECT_EQ(queryText(folder.pathOf("actuals.db"),
+                          "SELECT count(*) FROM sqlite_schema WHERE name IN ('loads_identity', 'loads_by_truck_day')"),
+                "2");
+    }
     sawNone = sawNone || count == 0;
     sawAll = sawAll || count == kRows;
     // Still writable after the kill.

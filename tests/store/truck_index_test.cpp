@@ -184,6 +184,45 @@ TEST_F(TruckIndexTest, LoadsInLargeReadsWithEveryRecordAndTheLastInTheWorkArea) 
   }
 }
 
+TEST_F(TruckIndexTest, KeysAreTheNumbersTheRecordsDecodeToWhateverTheirBytes) {
+  // Numbers of blanks, NULs and the upper half of code page 437 as another
+  // program may have stored them, and a count beyond the file's end (the
+  // file cut short since it was counted): the missing record's number is
+  // its zero bytes, and the record cut short is the one the work area gets.
+  const std::vector<std::string> fields{std::string("T1        "), std::string("  T1      "),
+                                        std::string("T1\0\0\0\0\0\0\0\0", 10), std::string("\xFF\xFE        "),
+                                        std::string("          "), std::string("ABCDEFGHIJ")};
+  std::string bytes;
+  for (const std::string& number : fields) {
+    TruckRecord record;
+    record.fuelPrice = static_cast<float>(bytes.size() / TruckRecord::kSize + 1);
+    std::string one = record.encode();
+    one.replace(0, TruckRecord::kNumberLength, number);
+    bytes += one;
+  }
+  const std::string cut = bytes.substr(0, 3 * TruckRecord::kSize + 40);
+  for (const int extra : {0, 1, 2}) {
+    folder.writeFile("trucknum.dat", cut);
+    file = std::make_unique<TruckFile>(files);
+    const int count = 3 + extra;
+    index.loadTruckIndex(*file, count, work);
+    ASSERT_EQ(index.size(), count);
+    const std::string_view all(cut);
+    for (const auto& entry : index.entries()) {
+      const std::size_t at = static_cast<std::size_t>(entry.recordNumber - 1) * TruckRecord::kSize;
+      const std::string_view record = at < all.size() ? all.substr(at, TruckRecord::kSize) : std::string_view{};
+      EXPECT_EQ(entry.truckKey, TruckRecord::decode(record).truckNumber) << "record " << entry.recordNumber;
+    }
+    const std::size_t last = static_cast<std::size_t>(count - 1) * TruckRecord::kSize;
+    EXPECT_EQ(work, TruckRecord::decode(last < all.size() ? all.substr(last) : std::string_view{})) << count;
+  }
+  folder.writeFile("trucknum.dat", bytes);
+  file = std::make_unique<TruckFile>(files);
+  index.loadTruckIndex(*file, file->countTruckRecords(), work);
+  EXPECT_EQ(keysInOrder(), (std::vector<std::string>{"", "  T1", "ABCDEFGHIJ", "T1", std::string("T1\0\0\0\0\0\0\0\0", 10),
+                                                   "\xFF\xFE"}));
+}
+
 TEST_F(TruckIndexTest, FileOfMoreThanACapacityIsIndexedWhole) {
   // Made outside the program: 1500 records, numbers in no particular order.
   std::vector<std::string> numbers;

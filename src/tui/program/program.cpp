@@ -1,5 +1,10 @@
 #include "tui/program/program.h"
 
+#include <algorithm>
+#include <optional>
+
+#include "store/journal.h"
+
 #include "tui/screens/colour_options.h"
 #include "store/deletion_list.h"
 #include "store/purge.h"
@@ -21,25 +26,51 @@ void startUp(ScreenContext& context) {
   const auto tell = [&](std::vector<ProgramError> more) {
     for (ProgramError& error : more) refused.push_back(std::move(error));
   };
+  DataFile& trucksFile = context.fleet.file().dataFile();
+  DataFile& coloursFile = context.colourFile.dataFile();
+  const std::string& trucks = trucksFile.realName();
+  // The folder is listed once for every look for a file left beside the
+  // data: a name of this folder that the listing lacks is not there, and is
+  // not looked for again. (The folder is the run's, so no other copy makes
+  // one meanwhile.) A name elsewhere, beside a linked data file, is always
+  // looked for.
+  std::optional<std::vector<std::string>> listed;
+  const auto list = [&] {
+    listed.reset();
+    bestEffort([&] { listed = context.files.namesStartingWith(""); });
+  };
+  const auto missing = [&](const std::string& name) {
+    return listed && folderPartOf(name).empty() && std::find(listed->begin(), listed->end(), name) == listed->end();
+  };
+  list();
+
   // What a crash cut short is finished or undone before anything is read:
   // a purge first, while the journal of one made in place still tells of
   // it, then the saves. What another user put beside the data is left as
   // it is and told of.
-  tell(context.fleet.finishPurge());
-  context.fleet.recoverSave();
-  context.colourFile.dataFile().recover();
-  tell(context.fleet.file().dataFile().takeRefusals());
-  tell(context.colourFile.dataFile().takeRefusals());
-  removeColourWorkFiles(context);
-  if (auto marks = context.fleet.marksRefusal()) refused.push_back(std::move(*marks));
+  const bool nothingCutShort = missing(purgeWorkFileFor(trucks)) && missing(std::string{kSetAsideListName}) &&
+                               missing(journalNameFor(trucks)) && missing(journalNameFor(coloursFile.realName()));
+  if (!nothingCutShort) {
+    tell(context.fleet.finishPurge());
+    context.fleet.recoverSave();
+    coloursFile.recover();
+    // Those may have renamed and removed files.
+    list();
+  }
+  tell(trucksFile.takeRefusals());
+  tell(coloursFile.takeRefusals());
+  const std::vector<std::string>* listedHere = listed ? &*listed : nullptr;
+  removeColourWorkFiles(context, listedHere);
+  if (!missing(std::string{kDeletionListName}))
+    if (auto marks = context.fleet.marksRefusal()) refused.push_back(std::move(*marks));
   // Whole-file writes of earlier versions, cut short, left these beside
   // the files; nothing makes them any more.
-  const std::string& trucks = context.fleet.file().dataFile().realName();
-  removeWorkFilesOf(context.files, {trucks, context.colourFile.dataFile().realName(), std::string{kTruckFileName},
+  removeWorkFilesOf(context.files, {trucks, coloursFile.realName(), std::string{kTruckFileName},
                                     std::string{kColourFileName}, std::string{kDeletionListName},
-                                    purgeWorkFileFor(trucks)});
+                                    purgeWorkFileFor(trucks)},
+                    listedHere);
 
-  context.readColourScheme();
+  // The colours are read once, by the main menu's first draw.
   context.fleet.load();
 }
 

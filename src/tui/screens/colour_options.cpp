@@ -321,10 +321,13 @@ EnterOutcome changeColour(ScreenContext& context, ColourVisit& visit, const Colo
 // A work file that cannot be removed is harmless: the next start removes
 // it. One of another user's is not the program's to remove: it is left, and
 // given back for the start to tell of.
-std::vector<ProgramError> removeWorkFiles(ScreenContext& context) {
+std::vector<ProgramError> removeWorkFiles(ScreenContext& context,
+                                         const std::vector<std::string>* listedHere = nullptr) {
   std::vector<ProgramError> refused;
   const DataFileFacts facts = colourFileFacts(context);
   for (const std::string_view name : {kColourBackupFileName, kChangeCountFileName}) {
+    if (listedHere != nullptr && std::find(listedHere->begin(), listedHere->end(), name) == listedHere->end())
+      continue;
     const FoundFile found = examineFoundFile(context.files, name, facts);
     if (found.refused()) {
       refused.push_back(*found.refusal);
@@ -333,7 +336,8 @@ std::vector<ProgramError> removeWorkFiles(ScreenContext& context) {
     }
   }
   // A whole-file write cut short leaves its own work file.
-  removeWorkFilesOf(context.files, {std::string{kColourBackupFileName}, std::string{kChangeCountFileName}});
+  removeWorkFilesOf(context.files, {std::string{kColourBackupFileName}, std::string{kChangeCountFileName}},
+                    listedHere);
   return refused;
 }
 
@@ -453,9 +457,9 @@ void showColourOptions(ScreenContext& context) {
   });
 }
 
-void removeColourWorkFiles(ScreenContext& context) {
+void removeColourWorkFiles(ScreenContext& context, const std::vector<std::string>* listedHere) {
   inModule(kModule, [&] {
-    for (ProgramError& refused : removeWorkFiles(context)) context.refusedFiles.push_back(std::move(refused));
+    for (ProgramError& refused : removeWorkFiles(context, listedHere)) context.refusedFiles.push_back(std::move(refused));
   });
 }
 

@@ -67,7 +67,9 @@ void showColourOptions(ScreenContext& context);
 
 // At start-up: the work files of a visit that a crash cut short (count.dat,
 // CONFIG.BAK and their own work files) go; config.dat holds what was saved.
-void removeColourWorkFiles(ScreenContext& context);
+// With `listedHere`, the names of the program's folder listed just now:
+// only those of them are looked at (a name it lacks is not there).
+void removeColourWorkFiles(ScreenContext& context, const std::vector<std::string>* listedHere = nullptr);
 
 // The selection loop of a drawn screen; returns when F9 or F10 has left it.
 void runColourOptions(ScreenContext& context, ColourVisit& visit);

@@ -61,8 +61,10 @@ void drawMainMenu(ScreenContext& context) {
 }
 
 void runMainMenu(ScreenContext& context, const MenuDispatch& dispatch) {
-  for (;;) {
-    context.readColourScheme();
+  // The menu has just been drawn, with the colours read for it; after each
+  // choice they are read again, since its screens may have changed them.
+  for (bool drawnJustNow = true;; drawnJustNow = false) {
+    if (!drawnJustNow) context.readColourScheme();
     context.useSelectionBarColours();
     showCaption(context, 1);
     int menuPosition = 1;
