@@ -22,7 +22,10 @@ folder holding a trucknum.dat of 1000 trucks and measures:
     terminal, and the main menu drawn over a truck's screen beside tmux's
     own encoding of that menu (the length of `tmux capture-pane -e -p`),
     on this pty (xterm-256color) and in tmux itself (tmux-256color, no
-    erase in the background colour, the bytes read with pipe-pane);
+    erase in the background colour, the bytes read with pipe-pane); and
+    each of these beside the bytes a tmux server writes to a client attached
+    from a pty with the same TERM while its pane makes the same change
+    (status line off, so the pane is all that changes);
   - the exit with the purge of 100 of the 1000 trucks, from Y to the end;
   - peak memory: VmHWM just before the exit and ru_maxrss of the program;
   - the command line over the same 1000 trucks: `lodewise fleet` (its table)
@@ -213,14 +216,14 @@ def visible_text(output):
     return text.decode("utf-8", "replace")
 
 
-def spawn_in_terminal(argv, folder):
+def spawn_in_terminal(argv, folder, term="xterm-256color"):
     """Starts argv on a fresh 80 x 25 pseudo-terminal, in folder, as the
     leader of its own session; returns (pid, master fd)."""
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
     slave_name = os.ttyname(slave)
     env = {k: v for k, v in os.environ.items() if k not in ("LINES", "COLUMNS", "TMUX")}
-    env.update(TERM="xterm-256color", LANG="C.UTF-8")
+    env.update(TERM=term, LANG="C.UTF-8")
     env.pop("LC_ALL", None)
     here = os.getcwd()
     os.chdir(folder)
@@ -1166,6 +1169,60 @@ def tmux_menu_after_truck(binary, folder, scratch):
     return {"tmux_menu_after_truck_bytes": written, "tmux_menu_encoding": len(encoded)}
 
 
+def tmux_client_menu_after_truck(binary, folder, term, times=5):
+    """tmux's own encoding of the change from a looked-up truck's screen to the
+    main menu (F9): the bytes a private tmux server writes to a client attached
+    from an 80 x 25 pty whose TERM is term, while the pane running lodewise
+    makes that change; one count for each of `times` changes. The status line
+    is off, so the pane is all that changes; each count starts once the client
+    has been quiet. None without tmux."""
+    tmux = shutil.which("tmux")
+    if tmux is None:
+        return None
+    server = [tmux, "-L", "lodewise-bench-client-%d" % os.getpid(), "-f", "/dev/null"]
+    number = truck_record(1)[:10].rstrip().decode("ascii")
+    run = lambda *arguments: subprocess.run(server + list(arguments), check=True, capture_output=True).stdout
+    pane_text = lambda: run("capture-pane", "-p", "-t", "b").decode("utf-8", "replace")
+    run("new-session", "-d", "-s", "b", "-x", str(COLUMNS), "-y", str(ROWS), "-c", folder,
+        "env LC_ALL=C.UTF-8 '%s'" % binary, ";", "set-option", "-g", "status", "off")
+    client = Session.__new__(Session)
+    client.output, client.report, client.master = bytearray(), None, None
+    counts = []
+    try:
+        client.pid, client.master = spawn_in_terminal(server + ["attach-session", "-t", "b"], folder, term)
+        client.spawned = client.pid
+        client.wait_for(list(MENU_MARKS))
+        client.drain(CLIENT_QUIET)
+        size = run("display-message", "-p", "-t", "b", "#{pane_width}x#{pane_height}").decode().strip()
+        if size != "%dx%d" % (COLUMNS, ROWS):
+            raise RuntimeError("the tmux pane is %s, not %dx%d" % (size, COLUMNS, ROWS))
+        for _ in range(times):
+            run("send-keys", "-t", "b", "2", "Enter")
+            client.wait_for([PROMPT_MARK], since=len(client.output))
+            client.drain(CLIENT_QUIET)
+            run("send-keys", "-t", "b", number, "Enter")
+            client.drain(CLIENT_QUIET)
+            if "Truck Number:" + number not in pane_text():
+                raise RuntimeError("truck %s is not on the tmux pane: %s" % (number, pane_text()))
+            before = len(client.output)
+            run("send-keys", "-t", "b", "F9")
+            client.wait_for(list(MENU_MARKS), since=before)
+            client.drain(CLIENT_QUIET)
+            if "Truck Number:" in pane_text():
+                raise RuntimeError("the tmux pane still shows the truck: %s" % pane_text())
+            counts.append(len(client.output) - before)
+        run("send-keys", "-t", "b", "5", "Enter")
+    finally:
+        subprocess.run(server + ["kill-server"], capture_output=True)
+        if client.master is not None:
+            client.kill()
+            os.close(client.master)
+    return counts
+
+
+CLIENT_QUIET = 0.3  # tmux gathers a pane's output before it writes to a client
+
+
 def terminal_rows(f):
     typed = statistics.median(f["digit_bytes"])
     rows = []
@@ -1178,15 +1235,31 @@ def terminal_rows(f):
         rows.append(("Bytes per typed character / vim", "vim is not installed"))
     if f.get("tmux_menu_encoding"):
         encoding = f["tmux_menu_encoding"]
-        rows.append(("Main menu over a truck's screen, pty (xterm-256color) / tmux capture-pane -e -p of it "
-                     "(at most %.1fx)" % MENU_RATIO_BOUND,
+        rows.append(("Main menu over a truck's screen, pty (xterm-256color) / the length of tmux capture-pane "
+                     "-e -p of it",
                      "%d / %d = %.2f" % (f["menu_after_truck_bytes"], encoding,
                                          f["menu_after_truck_bytes"] / encoding)))
-        rows.append(("Main menu over a truck's screen, in tmux (tmux-256color) / the same capture",
+        rows.append(("Main menu over a truck's screen, in tmux (tmux-256color) / the length of the same capture",
                      "%d / %d = %.2f" % (f["tmux_menu_after_truck_bytes"], encoding,
                                          f["tmux_menu_after_truck_bytes"] / encoding)))
+        rows += tmux_client_rows(f)
     else:
         rows.append(("Main menu over a truck's screen / tmux's encoding", "tmux is not installed"))
+    return rows
+
+
+def tmux_client_rows(f):
+    """lodewise's bytes for the change to the menu beside the bytes tmux writes
+    to its client for the same change, for the same TERM on both sides."""
+    rows = []
+    for written, term, where in ((f["menu_after_truck_bytes"], "xterm-256color", "pty"),
+                                 (f["tmux_menu_after_truck_bytes"], "tmux-256color", "in tmux")):
+        counts = f["tmux_client_bytes"][term]
+        tmux = statistics.median(counts)
+        rows.append(("Main menu over a truck's screen, %s (%s) / tmux server to a client with TERM=%s, "
+                     "the same change (median of %d; at most %.1fx)" % (where, term, term, len(counts),
+                                                                      MENU_RATIO_BOUND),
+                     "%d / %.0f = %.2f" % (written, tmux, written / tmux)))
     return rows
 
 
@@ -1359,6 +1432,8 @@ def main():
         figures = one_session(binary, folder, launcher)
         figures["vim_digit_bytes"] = vim_typed_bytes(scratch)
         figures.update(tmux_menu_after_truck(binary, folder, scratch) or {})
+        figures["tmux_client_bytes"] = {term: tmux_client_menu_after_truck(binary, folder, term)
+                                        for term in ("xterm-256color", "tmux-256color")}
         time_command(binary, folder, ["fleet"], 1)
         figures["fleet"], figures["fleet_bytes"] = time_command(binary, folder, ["fleet"], args.runs)
         figures["export"], figures["export_bytes"] = time_command(binary, folder, ["export"], args.runs)

@@ -79,8 +79,11 @@ std::string showText(const TruckRow& row, std::optional<float> target) {
 
 int runShow(CommandContext& context) {
   const std::optional<float> target = targetNet(context.invocation);
-  StoredTruckReader trucks = storedFleetOf(context).truckReader();
-  const StoredTruck truck = findTruckNumbered(trucks, context.invocation.operands.front());
+  // One pass under the data lock, given up before anything is written.
+  const StoredTruck truck = [&] {
+    StoredTruckReader trucks = storedFleetOf(context).truckReader(StoredTruckReader::Passes::onePass);
+    return findTruckNumbered(trucks, context.invocation.operands.front());
+  }();
   const TruckRow row{truck, computeTruckFigures(truck.record, target)};
   if (context.invocation.value("--format") == "json") {
     deliver(context, jsonText(truckJson(row)));

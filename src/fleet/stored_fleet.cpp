@@ -9,6 +9,7 @@
 #include "fleet/deletion_marks.h"
 #include "store/deletion_list.h"
 #include "store/data_file.h"
+#include "store/data_snapshot.h"
 #include "store/posix_file_system.h"
 #include "store/run_files.h"
 #include "store/truck_file.h"
@@ -103,7 +104,7 @@ StoredTruckReader::StoredTruckReader(StoredTruckReader&&) noexcept = default;
 StoredTruckReader& StoredTruckReader::operator=(StoredTruckReader&&) noexcept = default;
 StoredTruckReader::~StoredTruckReader() = default;
 
-StoredTruckReader StoredFleet::truckReader() const {
+StoredTruckReader StoredFleet::truckReader(StoredTruckReader::Passes passes) const {
   StoredTruckReader reader;
   FileSystem* files = files_;
   if (files == nullptr) {
@@ -115,7 +116,13 @@ StoredTruckReader StoredFleet::truckReader() const {
     reader.trucks_ = std::make_unique<TruckFile>(
         std::make_unique<DataFile>(*files, std::string{kTruckFileName}, DataFile::Access::readOnly));
     reader.trucks_->refuseOversized();
-    reader.count_ = reader.trucks_->countRecordsConsistently();
+    // A file of one run is kept in memory; a longer one is copied.
+    constexpr auto kOneRun = static_cast<std::uint64_t>(StoredTruckReader::kRecordsPerRun) * TruckRecord::kSize;
+    reader.state_ = std::make_unique<DataSnapshot>(reader.trucks_->dataFile(), kOneRun,
+                                                   passes == StoredTruckReader::Passes::onePass
+                                                       ? DataSnapshot::Holding::always
+                                                       : DataSnapshot::Holding::onlyWhereNoCopy);
+    reader.count_ = static_cast<int>(reader.state_->size() / TruckRecord::kSize);
     for (const ProgramError& refused : reader.trucks_->dataFile().takeRefusals()) tell(notice_, refused);
     reader.marked_ = withFileNamed("read del.dat", [&] { return marksOf(*files, reader.count_, notice_); });
   });
@@ -123,7 +130,10 @@ StoredTruckReader StoredFleet::truckReader() const {
 }
 
 std::string StoredTruckReader::run(int first, int count) {
-  return withFileNamed("read trucknum.dat", [&] { return trucks_->readRecordBytesConsistently(first, count); });
+  return withFileNamed("read trucknum.dat", [&] {
+    return state_->readAt(static_cast<std::uint64_t>(first - 1) * TruckRecord::kSize,
+                          static_cast<std::size_t>(count) * TruckRecord::kSize);
+  });
 }
 
 StoredTruck StoredTruckReader::truckOf(int recordNumber, std::string_view bytes) const {

@@ -51,15 +51,19 @@ struct TruckChanges {
 };
 
 class TruckFile;
+class DataSnapshot;
 
 // The stored trucks of a folder read a run of records at a time, for the
 // commands that go through every truck of a file of any size: no more than
-// a run of records (a scan's, a batch's for eachTruckAt) is held at once. Each
-// run is read on its own under the data lock, so that a save of the
-// full-screen program never waits on the reader's output: every truck is
-// whole and as it stood after some completed save, and a save made while
-// the trucks are read shows in the runs read after it. Failures of the
-// files raise std::runtime_error, as readTrucks does.
+// a run of records (a scan's, a batch's for eachTruckAt) is held at once.
+// Every pass of a reader sees one state of the file, the one it had when
+// the reader was made: every truck whole and as it stood after some
+// completed save, none of a save made since. A file larger than a run is
+// copied for that into a file that has no name, so that a save of the
+// full-screen program never waits on the reader's output; where no such
+// file can be made, the reader holds the data lock while it lives (see
+// DataSnapshot). Failures of the files raise std::runtime_error, as
+// readTrucks does.
 class StoredTruckReader {
  public:
   // Records read at a time: about one piece of the file.
@@ -71,6 +75,11 @@ class StoredTruckReader {
   // each into the same memory again (about 120 KB, under the size the
   // allocator maps afresh, whose pages each cost a fault).
   static constexpr int kRecordsPerScan = 1024;
+
+  // How a reader keeps its state of the file: `severalPasses` as above;
+  // `onePass`, for a reader that makes one pass and writes only after it,
+  // holds the data lock while it lives and copies nothing.
+  enum class Passes { severalPasses, onePass };
 
   StoredTruckReader(StoredTruckReader&&) noexcept;
   StoredTruckReader& operator=(StoredTruckReader&&) noexcept;
@@ -98,6 +107,7 @@ class StoredTruckReader {
 
   std::unique_ptr<FileSystem> folder_;  // the folder's files, when the reader opened them
   std::unique_ptr<TruckFile> trucks_;   // none: there is no truck file
+  std::unique_ptr<DataSnapshot> state_;  // the state read, while there are trucks_
   std::vector<bool> marked_;
   int count_ = 0;
 };
@@ -121,7 +131,7 @@ class StoredFleet {
   std::vector<StoredTruck> readTrucks() const;
   // The same trucks, read a run at a time (see StoredTruckReader). What was
   // not believed is told, and an oversized file refused, before it returns.
-  StoredTruckReader truckReader() const;
+  StoredTruckReader truckReader(StoredTruckReader::Passes passes = StoredTruckReader::Passes::severalPasses) const;
 
   // With the folder held: `choose` sees the stored trucks and gives the
   // records to add (none: nothing is written). What it raises passes up,

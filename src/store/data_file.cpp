@@ -134,19 +134,26 @@ std::string DataFile::readConsistently() {
   });
 }
 
-std::uint64_t DataFile::sizeConsistently() {
+void DataFile::lockForReading() {
+  aboutFile(name_, [&] { file().lockData(DataLock::shared); });
+}
+
+void DataFile::unlockAfterReading() {
+  aboutFile(name_, [&] { file().unlockData(); });
+}
+
+std::uint64_t DataFile::sizeWhileLocked(bool* fromJournal) {
   return aboutFile(name_, [&] {
-    DataLockHeld lock(file(), DataLock::shared);
     std::optional<ProgramError> refusal;
     const auto before = readBeforeJournal(files_, file(), realName_, 0, 0, limits_, &refusal);
     noteRefusal(refusal);
+    if (fromJournal != nullptr) *fromJournal = before.has_value();
     return before ? before->size : file().size();
   });
 }
 
-std::string DataFile::readConsistentlyAt(std::uint64_t offset, std::size_t length) {
+std::string DataFile::readWhileLockedAt(std::uint64_t offset, std::size_t length) {
   return aboutFile(name_, [&] {
-    DataLockHeld lock(file(), DataLock::shared);
     std::optional<ProgramError> refusal;
     auto before = readBeforeJournal(files_, file(), realName_, offset, length, limits_, &refusal);
     noteRefusal(refusal);

@@ -76,13 +76,14 @@ class DataFile {
   // before a save that a crash cut short (from its journal, which is left
   // for the next start to roll back). It writes nothing.
   std::string readConsistently();
-  // The length, and bytes of [offset, offset + length), as readConsistently
-  // has them, each read under the shared data lock on its own: for a reader
-  // that takes a large file a piece at a time and holds none of it for
-  // long. Two pieces may stand on either side of a save made between them;
-  // each is as the file stood after some completed save.
-  std::uint64_t sizeConsistently();
-  std::string readConsistentlyAt(std::uint64_t offset, std::size_t length);
+  // For a reader that holds the shared data lock across several reads (see
+  // DataSnapshot): the lock, then the length and the bytes of [offset,
+  // offset + length) as readConsistently has them. `fromJournal` is set
+  // when they are the file as a journal says it was, not as it stands.
+  void lockForReading();
+  void unlockAfterReading();
+  std::uint64_t sizeWhileLocked(bool* fromJournal = nullptr);
+  std::string readWhileLockedAt(std::uint64_t offset, std::size_t length);
 
   // Raises when the name no longer leads to the file taken at the start
   // (removed, moved away or replaced while the program ran), when the

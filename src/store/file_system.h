@@ -148,6 +148,19 @@ class FileSystem {
   }
   // The user's name for messages; its number when it has none.
   virtual std::string userName(std::uint32_t user) { return std::to_string(user); }
+
+  // The first `length` bytes of `from` (fewer when it is shorter) in a new
+  // file that has no name and can never be given one, readable by this
+  // process alone and gone when it is closed: a reader copies a file's state
+  // into it and goes on reading there, whatever later becomes of the file.
+  // Nothing when no such file can be made or filled (no room for it, no
+  // support for unnamed files); a failure to read `from` raises. A seam that
+  // has no place for such files gives nothing.
+  virtual std::unique_ptr<File> unnamedCopyOf(File& from, std::uint64_t length) {
+    static_cast<void>(from);
+    static_cast<void>(length);
+    return nullptr;
+  }
 };
 
 // The folder part of a name ("" for a file of the program's folder) and the

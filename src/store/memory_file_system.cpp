@@ -184,6 +184,24 @@ bool MemoryFileSystem::userInGroup(std::uint32_t user, std::uint32_t group) {
   return members_.count({user, group}) != 0;
 }
 
+std::unique_ptr<File> MemoryFileSystem::unnamedCopyOf(File& from, std::uint64_t length) {
+  if (unnamedRefused_) return nullptr;
+  // Under no name, so the crash model and the folder never see it; only read.
+  auto inode = newInode();
+  inode->attributes.owner = processUser_;
+  inode->attributes.group = processGroup_;
+  inode->attributes.mode = 0600;
+  for (std::uint64_t at = 0; at < length;) {
+    const std::string piece =
+        from.readAt(at, static_cast<std::size_t>(std::min<std::uint64_t>(length - at, kPieceSize)));
+    if (piece.empty()) break;
+    inode->bytes += piece;
+    at += piece.size();
+  }
+  ++unnamedCopies_;
+  return std::make_unique<OpenFile>(*this, std::move(inode), false);
+}
+
 std::unique_ptr<File> MemoryFileSystem::createNew(std::string_view name, std::uint32_t permissions) {
   auto file = open(name, OpenMode::createNew);
   setAttributes(name, processUser_, processGroup_, permissions & 0777u);

@@ -51,6 +51,13 @@ class MemoryFileSystem : public FileSystem {
   std::uint32_t processUser() override { return processUser_; }
   bool userInGroup(std::uint32_t user, std::uint32_t group) override;
 
+  // Copies into a file of no name, made while unnamed files are not refused.
+  std::unique_ptr<File> unnamedCopyOf(File& from, std::uint64_t length) override;
+  // From now on no unnamed file can be made (a full or read-only /tmp).
+  void refuseUnnamedFiles(bool refused = true) { unnamedRefused_ = refused; }
+  // The unnamed copies made so far.
+  int unnamedCopiesMade() const { return unnamedCopies_; }
+
   // The disk under a crash. From modelCrashes() on, each change (a write, a
   // truncation, a sync, a name made, renamed or removed, a folder synced)
   // is counted and reaches the disk only as crash_model.h says; what the
@@ -105,6 +112,8 @@ class MemoryFileSystem : public FileSystem {
   std::uint32_t processUser_ = 0;
   std::uint32_t processGroup_ = 0;
   std::set<std::pair<std::uint32_t, std::uint32_t>> members_;
+  bool unnamedRefused_ = false;
+  int unnamedCopies_ = 0;
 };
 
 }  // namespace lodewise

@@ -5,9 +5,11 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -208,6 +210,8 @@ class PosixFile final : public File {
   void lockData(DataLock kind) override { setDataLock(kind == DataLock::shared ? F_RDLCK : F_WRLCK); }
   void unlockData() override { setDataLock(F_UNLCK); }
 
+  int descriptor() const { return fd_; }
+
  private:
   struct stat fileStatus() {
     struct stat status {};
@@ -382,6 +386,79 @@ std::unique_ptr<File> PosixFileSystem::open(std::string_view name, OpenMode mode
 
 std::unique_ptr<File> PosixFileSystem::createNew(std::string_view name, std::uint32_t permissions) {
   return std::make_unique<PosixFile>(createNewFile(path(name), static_cast<mode_t>(permissions & 0777u)), true);
+}
+
+namespace {
+
+// Where unnamed files are made: $TMPDIR, else /tmp.
+std::string temporaryFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder != nullptr && *folder != '\0' ? std::string(folder) : std::string("/tmp");
+}
+
+// A cause that says the copy itself has no room, not that the data cannot be read.
+bool noRoomFor(int cause) { return cause == ENOSPC || cause == EDQUOT || cause == EFBIG; }
+
+// Copies what the kernel copies between two files without the bytes passing
+// through this process: copy_file_range, else sendfile (between file systems
+// of different kinds). Returns the bytes copied; stops early, leaving the
+// rest to be copied piece by piece, where neither call can go on.
+// Raises 61 when the copy has no room, with the bytes it holds.
+std::uint64_t copyInKernel(int from, int to, std::uint64_t length) {
+  std::uint64_t done = 0;
+  bool rangeCopies = true;
+  while (done < length) {
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, 1u << 30));
+    ssize_t copied = -1;
+    if (rangeCopies) {
+      auto in = static_cast<loff_t>(done);
+      auto out = static_cast<loff_t>(done);
+      copied = ::copy_file_range(from, &in, to, &out, wanted, 0);
+      if (copied < 0 && errno != EINTR && !noRoomFor(errno)) {
+        rangeCopies = false;
+        continue;
+      }
+    } else {
+      auto in = static_cast<off_t>(done);
+      if (::lseek(to, static_cast<off_t>(done), SEEK_SET) < 0) return done;
+      copied = ::sendfile(to, from, &in, wanted);
+      if (copied < 0 && errno != EINTR && !noRoomFor(errno)) return done;
+    }
+    if (copied < 0) {
+      if (errno == EINTR) continue;
+      raiseSystemError(errno);
+    }
+    if (copied == 0) break;  // the end of the file
+    done += static_cast<std::uint64_t>(copied);
+  }
+  return done;
+}
+
+}  // namespace
+
+std::unique_ptr<File> PosixFileSystem::unnamedCopyOf(File& from, std::uint64_t length) {
+  // O_EXCL: the file can never be linked into a folder, so no name ever leads to it.
+  const int fd = ::open(temporaryFolder().c_str(), O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  auto copy = std::make_unique<PosixFile>(Descriptor(fd), true);
+  std::uint64_t done = 0;
+  try {
+    if (auto* file = dynamic_cast<PosixFile*>(&from)) done = copyInKernel(file->descriptor(), fd, length);
+  } catch (const ProgramError&) {
+    return nullptr;  // no room: only copying failed
+  }
+  while (done < length) {
+    const std::string piece =
+        from.readAt(done, static_cast<std::size_t>(std::min<std::uint64_t>(length - done, kPieceSize)));
+    if (piece.empty()) break;
+    try {
+      copy->writeAt(done, piece);
+    } catch (const ProgramError&) {
+      return nullptr;
+    }
+    done += piece.size();
+  }
+  return copy;
 }
 
 bool PosixFileSystem::exists(std::string_view name) {

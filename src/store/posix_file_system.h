@@ -46,6 +46,9 @@ class PosixFileSystem : public FileSystem {
   std::uint32_t processUser() override;
   bool userInGroup(std::uint32_t user, std::uint32_t group) override;
   std::string userName(std::uint32_t user) override;
+  // open(2) of $TMPDIR (else /tmp) with O_TMPFILE | O_EXCL, mode 0600, then
+  // copy_file_range (sendfile, or piece by piece, where it cannot copy).
+  std::unique_ptr<File> unnamedCopyOf(File& from, std::uint64_t length) override;
 
   const std::string& folder() const { return folder_; }
   // The path of a name: in the folder, or the name itself when it starts with "/".

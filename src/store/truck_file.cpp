@@ -70,18 +70,6 @@ std::string TruckFile::readRecordBytes(int first, int count) {
   return file_->readAt(offsetOf(first), static_cast<std::size_t>(count) * TruckRecord::kSize);
 }
 
-int TruckFile::countRecordsConsistently() {
-  const std::uint64_t records = file_->sizeConsistently() / TruckRecord::kSize;
-  constexpr auto kMost = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
-  return static_cast<int>(records < kMost ? records : kMost);
-}
-
-std::string TruckFile::readRecordBytesConsistently(int first, int count) {
-  if (first < 1) raiseError(err::badRecordNumber);
-  if (count <= 0) return {};
-  return file_->readConsistentlyAt(offsetOf(first), static_cast<std::size_t>(count) * TruckRecord::kSize);
-}
-
 int TruckFile::requireCountUnchanged() {
   const int count = recordsInFile();
   if (knownCount_ >= 0 && count != knownCount_)

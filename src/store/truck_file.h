@@ -56,12 +56,6 @@ class TruckFile {
   // (fewer at its end), undecoded: for a reader that needs only a part of
   // each record. A first below 1 raises 63.
   std::string readRecordBytes(int first, int count);
-  // The same a run at a time for a reader of a file of any length: the
-  // whole records as readRecordsConsistently would count them, and the
-  // bytes of a run of them, each read on its own under the data lock (see
-  // DataFile::readConsistentlyAt). It writes nothing.
-  int countRecordsConsistently();
-  std::string readRecordBytesConsistently(int first, int count);
   // Writes record n durably in place, under the data file's journal; n =
   // count + 1 appends. The save is all or nothing across failures and
   // crashes and keeps the file's attributes (see DataFile). It raises, with
