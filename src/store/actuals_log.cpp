@@ -1,6 +1,7 @@
 #include "store/actuals_log.h"
 
 #include <sqlite3.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -314,8 +316,53 @@ ActualsLog::~ActualsLog() {
 
 
 
+namespace {
+
+// How long a file of a database being built may go unchanged before it
+// counts as left by an import that was killed.
+constexpr int kLeftBuildSeconds = 60;
+
+// The files of databases being built that a killed import left: ours,
+// regular, unchanged for a minute, and with none of SQLite's locks on them
+// (a build in progress holds its exclusive lock from its first statement
+// to its end). Each such file holds the rows of an import that never ended,
+// which nothing will ever read.
+void removeLeftBuilds(const std::string& folder) {
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) return;
+  const std::string prefix = std::string(kActualsFileName) + "-new-";
+  std::vector<std::string> left;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name(entry->d_name);
+    if (name.size() == prefix.size() + 6 && name.starts_with(prefix)) left.emplace_back(name);
+  }
+  ::closedir(listing);
+  const time_t now = ::time(nullptr);
+  for (const std::string& name : left) {
+    const std::string path = folder + "/" + name;
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) continue;
+    struct stat status {};
+    // SQLite's lock bytes: the pending byte, the reserved byte and the
+    // shared range after them.
+    struct flock held {};
+    held.l_type = F_WRLCK;
+    held.l_whence = SEEK_SET;
+    held.l_start = 0x40000000;
+    held.l_len = 512;
+    const bool unused = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+                        status.st_uid == ::geteuid() && now - status.st_mtime >= kLeftBuildSeconds &&
+                        ::fcntl(descriptor, F_GETLK, &held) == 0 && held.l_type == F_UNLCK;
+    ::close(descriptor);
+    if (unused) ::unlink(path.c_str());
+  }
+}
+
+}  // namespace
+
 std::unique_ptr<ActualsLog> ActualsLog::building(const std::string& folder) {
   refuseUntrustedActualsFiles(folder);
+  removeLeftBuilds(folder);
   std::unique_ptr<ActualsLog> log(new ActualsLog);
   log->folder_ = folder;
   log->path_ = folder + "/" + kName;
@@ -356,12 +403,10 @@ void syncPath(const std::string& path, int flags) {
 
 AddedRows ActualsLog::putInPlace(const AddedRows& counts) {
   if (buildingPath_.empty()) return counts;
-  // The file takes the journal of every actuals.db before it is one.
-  {
-    Statement mode(db_, "PRAGMA journal_mode = WAL");
-    if (!mode.step() || mode.text(0) != "wal")
-      throw ActualsError(kName + ": cannot be put in WAL mode; nothing was written");
-  }
+  // It goes in place with its journal in memory: WAL mode is set when it is
+  // opened as actuals.db below, where the -wal and -shm files beside that
+  // name are checked first. Set here, SQLite would take up whatever file
+  // stood at this name's -wal.
   const int closed = sqlite3_close(db_);
   db_ = nullptr;
   if (closed != SQLITE_OK) fail(nullptr, closed, "nothing was written");
@@ -448,6 +493,10 @@ void ActualsLog::prepareSchema(Use use) {
     // journal is needed only to take back a failed statement, and holds
     // next to nothing, as the database grew from nothing.
     execute(db_, "PRAGMA journal_mode = MEMORY");
+    // Its locks kept from the first statement to the close: SQLite then
+    // never looks again for a journal beside the file, so none that anyone
+    // puts there while the import runs is ever played back into it.
+    execute(db_, "PRAGMA locking_mode = EXCLUSIVE");
   } else {
     Statement mode(db_, "PRAGMA journal_mode = WAL");
     if (mode.step() && mode.text(0) != "wal" && !path_.empty())

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -315,6 +316,67 @@ TEST(ActualsLog, ALogBuiltApartIsPutInPlaceWholeOrLeavesNothing) {
     ActualsLog log(folder.path(), ActualsLog::Use::write);
     EXPECT_EQ(log.addLoads(std::vector<LoadRun>{load("T-1", "2026-03-01", 100, 10, 500, "L-0")}).doubles, 1);
   }
+}
+
+// What an import killed while it built a new log leaves is cleared by the
+// next import that builds one; a build still under way (its lock held by
+// another process), or one that changed within the minute, is left alone.
+TEST(ActualsLog, AFileLeftByAKilledBuildIsRemovedByTheNextButNoneInUse) {
+  const TempFolder folder;
+  const auto age = [&](const std::string& name, int seconds) {
+    const std::string path = folder.pathOf(name);
+    const auto then = std::filesystem::last_write_time(path) - std::chrono::seconds(seconds);
+    std::filesystem::last_write_time(path, then);
+  };
+  folder.writeFile("actuals.db-new-left01", "rows of a killed import");
+  age("actuals.db-new-left01", 120);
+  folder.writeFile("actuals.db-new-fresh1", "a build that began just now");
+  folder.writeFile("actuals.db-new-inuse1", "a build under way in another process");
+  age("actuals.db-new-inuse1", 120);
+  folder.writeFile("actuals.db-new-longer-name", "not a name a build takes");
+  age("actuals.db-new-longer-name", 120);
+
+  // Another process holds SQLite's exclusive lock on the file in use, as a
+  // build does from its first statement to its end.
+  int ready[2];
+  int done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int descriptor = ::open(folder.pathOf("actuals.db-new-inuse1").c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0x40000002;  // the shared range
+    lock.l_len = 510;
+    const char told = descriptor >= 0 && ::fcntl(descriptor, F_SETLK, &lock) == 0 ? 'y' : 'n';
+    if (::write(ready[1], &told, 1) != 1) ::_exit(1);
+    char end = 0;
+    if (::read(done[0], &end, 1) < 0) ::_exit(1);
+    ::_exit(0);
+  }
+  char told = 0;
+  ASSERT_EQ(::read(ready[0], &told, 1), 1);
+  ASSERT_EQ(told, 'y');
+
+  {
+    const std::unique_ptr<ActualsLog> built = ActualsLog::building(folder.path());
+    ActualsLog::Adding adding(*built);
+    adding.add(load("T-1", "2026-03-01", 100, 10, 500, "L-1"));
+    adding.commit();
+    built->putInPlace(adding.counts());
+  }
+  const char end = 'x';
+  ASSERT_EQ(::write(done[1], &end, 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+  for (int descriptor : {ready[0], ready[1], done[0], done[1]}) ::close(descriptor);
+
+  EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"actuals.db", "actuals.db-new-fresh1", "actuals.db-new-inuse1",
+                                                       "actuals.db-new-longer-name"}));
+  EXPECT_EQ(loadCount(folder), 1);
 }
 
 struct Refusal {
