@@ -35,11 +35,21 @@ def benchmark_names(source):
 
 def measurement_patterns(source):
     """The labels of process_bench.py's rows, each as a pattern of the label
-    it prints (a %d is a number)."""
+    it prints (its %d, %s and %.Nf conversions standing for any figure)."""
     text = (source / "bench" / "process_bench.py").read_text()
-    body = text[text.index("def report_rows"):text.index("def print_table")]
-    labels = re.findall(r'\(\s*"((?:[^"\\]|\\.)*)"', body)
-    return [re.compile("^" + re.escape(label).replace("%d", r"\d+") + "$") for label in labels]
+    body = text[text.index("# --- the measurements"):text.index("def print_table")]
+    # A row is a tuple whose first item is its label: a string, or strings
+    # written one after the other that Python joins, then formatted with %.
+    label = r'\(\s*((?:"(?:[^"\\\n]|\\.)*"\s*)+)'
+    patterns = []
+    for written in re.findall(label, body):
+        text = "".join(re.findall(r'"((?:[^"\\\n]|\\.)*)"', written)).replace('\\"', '"')
+        pattern = re.escape(text)
+        for conversion, figure in ((r"%d", r"\d+"), (r"%s", r".+"), (r"%\.1f", r"[\d.]+"), (r"%\.2f", r"[\d.]+"),
+                                   (r"%%", "%")):
+            pattern = pattern.replace(re.escape(conversion.replace("\\", "")), figure)
+        patterns.append(re.compile("^" + pattern + "$"))
+    return patterns
 
 
 def cells(row):
