@@ -19,6 +19,7 @@
 
 #include "cli/run_lodewise.h"
 #include "core/truck_record.h"
+#include "harness/data_lock_probe.h"
 #include "harness/temp_folder.h"
 
 namespace lodewise::testing {
@@ -36,18 +37,6 @@ std::string trucks(int count, int firstNumber) {
     bytes += record.encode();
   }
   return bytes;
-}
-
-// Whether a save could take the data lock now, without waiting for it.
-bool aSaveCanLock(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error("cannot open " + path);
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  const bool locked = ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
-  ::close(fd);
-  return locked;
 }
 
 // lodewise with its standard output into a pipe that is not read until it is full.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fleet/stored_fleet.h"
+#include "harness/data_lock_probe.h"
 #include "harness/temp_folder.h"
 #include "store/memory_file_system.h"
 
@@ -191,21 +192,6 @@ class TemporaryFolderSetTo {
  private:
   std::optional<std::string> was_;
 };
-
-// Whether a save could take the data lock now, as the full-screen program
-// takes it, but without waiting for it.
-bool aSaveCanLock(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error("cannot open " + path);
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  const bool locked = ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
-  const int cause = errno;
-  ::close(fd);
-  if (!locked && cause != EAGAIN && cause != EACCES) throw std::runtime_error("fcntl failed");
-  return locked;
-}
 
 // The files this process has open in the folder, as /proc/self/fd names them.
 std::vector<int> descriptorsInto(const std::string& folder) {

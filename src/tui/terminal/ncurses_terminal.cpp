@@ -238,24 +238,6 @@ struct Style {
   short pair = 0;
 };
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Where vid_puts sends the colours of a change written directly, so that
 // they go out with its characters.
 std::string* gCollected = nullptr;
@@ -527,7 +509,7 @@ struct NcursesTerminal::Impl {
         // sees the colours already set and sends nothing for them.
         const attr_t pairBits = style.pair < 256 ? static_cast<attr_t>(COLOR_PAIR(style.pair)) : 0;
         vid_puts(style.attributes | pairBits, style.pair, nullptr, collectByte);
-        appendUtf8(out, cp437::toUnicode(cell.character));
+        out += cp437::toUtf8(std::string_view(reinterpret_cast<const char*>(&cell.character), 1));
       }
       at = last;
     }
