@@ -208,9 +208,29 @@ constexpr const char* kMigrations[] = {
        CREATE UNIQUE INDEX loads_identity ON loads(truck, identity);
        CREATE INDEX loads_by_truck_day ON loads(truck, day);
 )",
+    // The identity first: it differs from row to row nearly always, where a
+    // truck's every row has the same truck, so sorting the rows to build
+    // the index (at every import into an empty table) mostly compares one
+    // field, not two. A double is still the same truck and identity.
+    R"(DROP INDEX fuel_identity;
+       CREATE UNIQUE INDEX fuel_identity ON fuel(identity, truck);
+       DROP INDEX loads_identity;
+       CREATE UNIQUE INDEX loads_identity ON loads(identity, truck);
+)",
 };
 constexpr int kMigrationCount = static_cast<int>(sizeof kMigrations / sizeof kMigrations[0]);
 static_assert(kMigrationCount == ActualsLog::kSchemaVersion);
+
+// The shape the table's check on a day asks for, YYYY-MM-DD in digits,
+// tested before a row is inserted: a bulk load switches the table's checks
+// off (see statementFor), and the message can then name the day.
+void requireDayText(const std::string& day) {
+  bool shaped = day.size() == 10;
+  for (std::size_t at = 0; shaped && at < day.size(); ++at)
+    shaped = at == 4 || at == 7 ? day[at] == '-' : day[at] >= '0' && day[at] <= '9';
+  if (!shaped)
+    throw ActualsError(kName + ": a row's day \"" + day + "\" is not written YYYY-MM-DD; nothing was written");
+}
 
 // Exact text of a number, for the identity of a row without a reference.
 std::string exactText(double value) {
@@ -559,9 +579,9 @@ struct Table {
   long bulkRows = 0;
 };
 
-constexpr const char* kFuelIdentityIndex = "CREATE UNIQUE INDEX fuel_identity ON fuel(truck, identity)";
+constexpr const char* kFuelIdentityIndex = "CREATE UNIQUE INDEX fuel_identity ON fuel(identity, truck)";
 constexpr const char* kFuelPeriodIndex = "CREATE INDEX fuel_by_truck_day ON fuel(truck, day)";
-constexpr const char* kLoadIdentityIndex = "CREATE UNIQUE INDEX loads_identity ON loads(truck, identity)";
+constexpr const char* kLoadIdentityIndex = "CREATE UNIQUE INDEX loads_identity ON loads(identity, truck)";
 constexpr const char* kLoadPeriodIndex = "CREATE INDEX loads_by_truck_day ON loads(truck, day)";
 
 namespace {
@@ -579,6 +599,11 @@ Statement& statementFor(sqlite3* db, Table& table) {
     const std::string drop = std::string("DROP INDEX ") + table.name + "_identity; DROP INDEX " + table.name +
                              "_by_truck_day";
     execute(db, drop.c_str(), "nothing was written");
+    // Every row that comes through here has had its day's shape checked
+    // (requireDayText), and its product is one of the program's own three
+    // names: the table's checks would test again what is known, and the
+    // day's pattern is the most costly step of an insert.
+    execute(db, "PRAGMA ignore_check_constraints = ON");
     table.statement.emplace(db, table.insert);
   } else {
     table.statement.emplace(db, std::string(table.insert) + " ON CONFLICT (truck, identity) DO NOTHING");
@@ -610,6 +635,7 @@ void settle(sqlite3* db, Table& table, AddedRows& counts) {
   if (!table.bulk) return;
   table.statement.reset();
   table.bulk = false;
+  execute(db, "PRAGMA ignore_check_constraints = OFF");
   const int code = sqlite3_exec(db, table.identityIndex, nullptr, nullptr, nullptr);
   if ((code & 0xff) == SQLITE_CONSTRAINT) {
     const std::string doubles = std::string("DELETE FROM ") + table.name + " WHERE id NOT IN (SELECT min(id) FROM " +
@@ -670,6 +696,7 @@ struct ActualsLog::Adding::Writer {
   std::thread thread;
 
   void insert(const FuelPurchase& row) {
+    requireDayText(row.date);
     Statement& statement = statementFor(db, fuel);
     // The row and its identity outlive the step: bound without copies.
     const std::string identity = identityOf(row);
@@ -679,6 +706,7 @@ struct ActualsLog::Adding::Writer {
     stepCounted(db, fuel, counts);
   }
   void insert(const LoadRun& row) {
+    requireDayText(row.date);
     Statement& statement = statementFor(db, loads);
     const std::string identity = identityOf(row);
     statement.bindKept(1, row.truck).bindKept(2, row.date).bind(3, row.loadedMiles).bind(4, row.emptyMiles);
@@ -795,6 +823,7 @@ void ActualsLog::Adding::abandon() {
   open_ = false;
   writer_.reset();
   sqlite3_exec(log_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_exec(log_.db_, "PRAGMA ignore_check_constraints = OFF", nullptr, nullptr, nullptr);
 }
 
 AddedRows ActualsLog::addFuel(std::span<const FuelPurchase> rows, Write write) {

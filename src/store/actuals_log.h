@@ -158,7 +158,7 @@ class ActualsLog {
   ActualSums sumsOf(const std::string& truck, const DatePeriod& period) const;
 
   // The schema version this program writes.
-  static constexpr int kSchemaVersion = 2;
+  static constexpr int kSchemaVersion = 3;
   // What PRAGMA application_id holds in a database of lodewise's ("lodw").
   static constexpr int kApplicationId = 0x6c6f6477;
 

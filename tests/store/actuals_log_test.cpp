@@ -71,7 +71,7 @@ TEST(ActualsLog, IsCreatedInWalModeWithItsVersionAndFullSyncs) {
   { ActualsLog log(folder.path(), ActualsLog::Use::write); }
   const std::string path = folder.pathOf("actuals.db");
   EXPECT_EQ(queryText(path, "PRAGMA journal_mode"), "wal");
-  EXPECT_EQ(queryText(path, "PRAGMA user_version"), "2");
+  EXPECT_EQ(queryText(path, "PRAGMA user_version"), std::to_string(ActualsLog::kSchemaVersion));
   EXPECT_EQ(queryText(path, "PRAGMA application_id"), std::to_string(ActualsLog::kApplicationId));
   // The period of one truck is found through its index, not by reading every row.
   EXPECT_THAT(queryText(path, "EXPLAIN QUERY PLAN SELECT count(*) FROM loads WHERE truck = 'A' AND day BETWEEN "
@@ -80,7 +80,7 @@ TEST(ActualsLog, IsCreatedInWalModeWithItsVersionAndFullSyncs) {
               HasSubstr("USING COVERING INDEX loads_by_truck_day"));
   // Opening it again changes nothing and keeps the version.
   { ActualsLog log(folder.path(), ActualsLog::Use::write); }
-  EXPECT_EQ(queryText(path, "PRAGMA user_version"), "2");
+  EXPECT_EQ(queryText(path, "PRAGMA user_version"), std::to_string(ActualsLog::kSchemaVersion));
 }
 
 // A log written by the lodewise before this one (version 1) is brought up
@@ -124,6 +124,17 @@ TEST(ActualsLog, ALogOfTheVersionBeforeIsBroughtUpToDateWithItsRows) {
   }
   EXPECT_EQ(queryText(path, "PRAGMA user_version"), std::to_string(ActualsLog::kSchemaVersion));
   EXPECT_EQ(queryText(path, "SELECT group_concat(id) FROM (SELECT id FROM fuel ORDER BY id)"), "7,9,10");
+  // Table by table and index by index, what a new log is made with, and
+  // what its first rows leave once its indexes are built again after them.
+  const TempFolder fresh;
+  {
+    ActualsLog log(fresh.path(), ActualsLog::Use::write);
+    log.addFuel(std::vector<FuelPurchase>{fuel("T-1", "2026-03-09", 1, 1, FuelProduct::diesel, "F-1")});
+    log.addLoads(std::vector<LoadRun>{load("T-1", "2026-03-05", 1, 1, 1, "L-1")});
+  }
+  const char* schema = "SELECT group_concat(name || ': ' || sql, char(10)) FROM "
+                       "(SELECT name, sql FROM sqlite_schema WHERE sql IS NOT NULL ORDER BY name)";
+  EXPECT_EQ(queryText(path, schema), queryText(fresh.pathOf("actuals.db"), schema));
   EXPECT_EQ(queryText(path, "SELECT count(*) FROM sqlite_schema WHERE name IN ('fuel_identity', 'fuel_by_truck_day', "
                             "'loads_identity', 'loads_by_truck_day')"),
             "4");
@@ -208,8 +219,13 @@ TEST(ActualsLog, AWriteThatFailsStoresNoneOfItsRows) {
   ActualsLog log(folder.path(), ActualsLog::Use::write);
   std::vector<LoadRun> rows;
   for (int i = 0; i < 100; ++i) rows.push_back(load("T-1", "2026-03-01", i, 1, 100, "L" + std::to_string(i)));
-  rows[60].date = "03/01/2026";  // no ISO date: the schema refuses it
-  EXPECT_THROW(log.addLoads(rows), ActualsError);
+  rows[60].date = "03/01/2026";  // no ISO date: the log refuses it
+  try {
+    log.addLoads(rows);
+    ADD_FAILURE() << "a row dated 03/01/2026 was stored";
+  } catch (const ActualsError& error) {
+    EXPECT_THAT(error.what(), HasSubstr("\"03/01/2026\" is not written YYYY-MM-DD; nothing was written"));
+  }
   EXPECT_EQ(loadCount(folder), 0);
 }
 
@@ -310,7 +326,7 @@ TEST(ActualsLog, ALogBuiltApartIsPutInPlaceWholeOrLeavesNothing) {
     EXPECT_EQ(loadCount(folder), c.loadsAfter);
     const std::string path = folder.pathOf("actuals.db");
     EXPECT_EQ(queryText(path, "PRAGMA journal_mode"), "wal");
-    EXPECT_EQ(queryText(path, "PRAGMA user_version"), "2");
+    EXPECT_EQ(queryText(path, "PRAGMA user_version"), std::to_string(ActualsLog::kSchemaVersion));
     EXPECT_EQ(queryText(path, "SELECT count(*) FROM sqlite_schema WHERE name IN ('loads_identity', 'loads_by_truck_day')"),
               "2");
     ActualsLog log(folder.path(), ActualsLog::Use::write);
