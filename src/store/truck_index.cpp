@@ -1,7 +1,10 @@
 #include "store/truck_index.h"
 
 #include <algorithm>
-#include <numeric>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "core/number_text.h"
 
@@ -21,16 +24,53 @@ std::string numberKeyOf(std::string_view record) {
   return truckNumberKey(number);
 }
 
+// A key of at most 10 bytes as two integers that order as the key does: its
+// bytes from the first, padded with zero bytes, then its length, which puts
+// a key before every longer key it begins (as a blank-free padding of zeros
+// alone could not tell "A" from "A\0"). Equal packs are equal keys.
+struct PackedKey {
+  std::uint64_t high = 0;
+  std::uint32_t low = 0;
+  std::uint32_t entry = 0;
+
+  // key: at most 10 bytes.
+  static PackedKey of(std::string_view key, std::size_t entry) {
+    std::array<unsigned char, 16> bytes{};
+    std::memcpy(bytes.data(), key.data(), key.size());
+    PackedKey packed;
+    packed.high = bigEndian(bytes.data());
+    packed.low = static_cast<std::uint32_t>(bytes[8]) << 16 | static_cast<std::uint32_t>(bytes[9]) << 8 |
+                 static_cast<std::uint32_t>(key.size());
+    packed.entry = static_cast<std::uint32_t>(entry);
+    return packed;
+  }
+  static std::uint64_t bigEndian(const unsigned char* bytes) {
+    std::uint64_t value;
+    std::memcpy(&value, bytes, sizeof value);
+    if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+    return value;
+  }
+  bool sameKey(const PackedKey& other) const { return high == other.high && low == other.low; }
+  bool operator<(const PackedKey& other) const {
+    return high != other.high ? high < other.high : low < other.low;
+  }
+};
+
 bool sortDistinctKeys(std::vector<TruckIndexEntry>& entries) {
-  std::vector<std::size_t> order(entries.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  const auto keyBefore = [&](std::size_t a, std::size_t b) { return entries[a].truckKey < entries[b].truckKey; };
-  std::sort(order.begin(), order.end(), keyBefore);
+  std::vector<PackedKey> order;
+  order.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].truckKey.size() > TruckRecord::kNumberLength) return false;
+    order.push_back(PackedKey::of(entries[i].truckKey, i));
+  }
+  // Integers compared in place of strings: the sort is most of what the
+  // index costs at start-up.
+  std::sort(order.begin(), order.end());
   for (std::size_t i = 1; i < order.size(); ++i)
-    if (entries[order[i - 1]].truckKey == entries[order[i]].truckKey) return false;
+    if (order[i - 1].sameKey(order[i])) return false;
   std::vector<TruckIndexEntry> sorted;
   sorted.reserve(entries.size());
-  for (const std::size_t i : order) sorted.push_back(std::move(entries[i]));
+  for (const PackedKey& key : order) sorted.push_back(std::move(entries[key.entry]));
   entries = std::move(sorted);
   return true;
 }

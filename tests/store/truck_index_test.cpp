@@ -63,6 +63,35 @@ TEST_F(TruckIndexTest, KeysSortByCharacterCode) {
   EXPECT_EQ(keysInOrder(), expected);
 }
 
+// Keys that all differ take another way to their order than keys with
+// equals among them: the same order, whatever their bytes and lengths.
+TEST_F(TruckIndexTest, DistinctKeysOfAnyBytesSortByCharacterCode) {
+  const std::vector<std::string> tricky{"AB", "A", std::string("AB\0", 3), std::string("A\0B", 3), "AB1",
+                                        "1234567890", "123456789", "12345678\xff", "\xff", "\x80" "A",
+                                        "~x", std::string("\0", 1), "zed", "Zed", "123456789\x01"};
+  std::mt19937 random(7);
+  std::vector<std::vector<std::string>> sets{tricky};
+  for (const int count : {2, 50, 1000}) {
+    std::vector<std::string> numbers;
+    while (static_cast<int>(numbers.size()) < count) {
+      std::string number;
+      const auto length = 1 + random() % 10;
+      for (unsigned j = 0; j < length; ++j) number += static_cast<char>(random() % 256);
+      if (number.back() == ' ' || number.find_first_not_of(' ') == std::string::npos) continue;
+      if (std::find(numbers.begin(), numbers.end(), number) == numbers.end()) numbers.push_back(number);
+    }
+    sets.push_back(numbers);
+  }
+  for (const auto& numbers : sets) {
+    loadNumbers(numbers);
+    std::vector<std::string> expected = numbers;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(keysInOrder(), expected) << numbers.size() << " keys";
+    for (const auto& entry : index.entries())
+      EXPECT_EQ(entry.truckKey, numbers[static_cast<std::size_t>(entry.recordNumber - 1)]);
+  }
+}
+
 TEST_F(TruckIndexTest, EqualKeysEndInTheOrderOfTheShellSortPasses) {
   // The gap-2 pass exchanges records 1 and 3 over record 2, which has the
   // same key as record 1: the two Bs end the other way round, and a look-up

@@ -428,21 +428,42 @@ struct NcursesTerminal::Impl {
   // locale each stretch of one attribute is handed over whole; a character
   // that does not take exactly one column goes cell by cell, so that
   // nothing after it shifts.
+  // The character a code page byte shows, where the terminal gives it one
+  // cell; 0 where it would not (drawn alone, as drawCell draws it). Worked
+  // out once per byte, as the locale does not change while the program runs.
+  wchar_t singleWidth(std::uint8_t character) {
+    if (!singleWidthKnown) {
+      for (int code = 0; code < 256; ++code) {
+        const auto c = static_cast<wchar_t>(cp437::toUnicode(static_cast<std::uint8_t>(code)));
+        singleWidthOf[static_cast<std::size_t>(code)] = ::wcwidth(c) == 1 ? c : 0;
+      }
+      singleWidthKnown = true;
+    }
+    return singleWidthOf[character];
+  }
+  std::array<wchar_t, 256> singleWidthOf{};
+  bool singleWidthKnown = false;
+
   void drawStretch(int row, int first, int last) {
     if (!utf8) {
       for (int column = first; column <= last; ++column) drawCell(row, column, frameCell(row, column));
       return;
     }
-    std::array<wchar_t, Screen::kColumns + 1> text{};
+    // Whole cells copied into the window (wadd_wchnstr), which ncurses
+    // takes as they are: adding them as text would have it work out each
+    // character's width and move its cursor along, cell by cell.
+    std::array<cchar_t, Screen::kColumns> cells;
     int column = first;
     while (column <= last) {
       const std::uint8_t attribute = frameCell(row, column).attribute;
+      const Style style = styleOf(attribute);
       int end = column;
       std::size_t length = 0;
       while (end <= last && frameCell(row, end).attribute == attribute) {
-        const auto c = static_cast<wchar_t>(cp437::toUnicode(frameCell(row, end).character));
-        if (::wcwidth(c) != 1) break;
-        text[length++] = c;
+        const wchar_t c = singleWidth(frameCell(row, end).character);
+        if (c == 0) break;
+        const std::array<wchar_t, 2> text{c, L'\0'};
+        setcchar(&cells[length++], text.data(), style.attributes, style.pair, nullptr);
         ++end;
       }
       if (length == 0) {
@@ -450,10 +471,7 @@ struct NcursesTerminal::Impl {
         ++column;
         continue;
       }
-      text[length] = L'\0';
-      const Style style = styleOf(attribute);
-      wattr_set(stdscr, style.attributes, style.pair, nullptr);
-      mvwaddnwstr(stdscr, row - 1, column - 1, text.data(), static_cast<int>(length));
+      mvwadd_wchnstr(stdscr, row - 1, column - 1, cells.data(), static_cast<int>(length));
       column = end;
     }
   }
