@@ -457,13 +457,20 @@ struct NcursesTerminal::Impl {
     while (column <= last) {
       const std::uint8_t attribute = frameCell(row, column).attribute;
       const Style style = styleOf(attribute);
+      // One cell made the documented way, with the stretch's colours; the
+      // others are copies of it with their own character, which is all that
+      // differs between cells of one attribute.
+      cchar_t model;
+      const std::array<wchar_t, 2> space{L' ', L'\0'};
+      setcchar(&model, space.data(), style.attributes, style.pair, nullptr);
       int end = column;
       std::size_t length = 0;
       while (end <= last && frameCell(row, end).attribute == attribute) {
         const wchar_t c = singleWidth(frameCell(row, end).character);
         if (c == 0) break;
-        const std::array<wchar_t, 2> text{c, L'\0'};
-        setcchar(&cells[length++], text.data(), style.attributes, style.pair, nullptr);
+        cells[length] = model;
+        cells[length].chars[0] = c;
+        ++length;
         ++end;
       }
       if (length == 0) {
@@ -682,6 +689,17 @@ NcursesTerminal::NcursesTerminal() {
     releaseProcessState();
     throw std::runtime_error(cursorNotPlaced(term));
   }
+  // ncurses writes out what it has gathered after every cursor move for as
+  // long as its screen has never been suspended and taken up again: the
+  // main menu would go to the terminal in some forty writes, each a system
+  // call and over a network often a packet of its own. Suspended here and
+  // taken up again by an update, it sends every update whole, at its end.
+  // Taking it up clears the screen at once, before the trucks are read. This
+  // comes before the colours are started, so that taking the screen up
+  // again does not send the terminal's palette reset (oc), which would undo
+  // colours the user's shell set.
+  endwin();
+  doupdate();
   gResetLength = 0;
   appendReset("sgr0");
   appendReset("cnorm");
@@ -736,9 +754,10 @@ NcursesTerminal::NcursesTerminal() {
   if (impl_->tooSmall) {
     impl_->drawNotice();
   } else {
+    // The screen is clear already (taken up again above): the first frame
+    // is the program's first screen.
     werase(stdscr);
     impl_->setCursorMode(0);
-    impl_->show();
   }
 }
 
