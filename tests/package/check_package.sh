@@ -77,7 +77,11 @@ dependencies_from_the_binary() {
   names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
   resolved=$(ldd "$root/usr/bin/lodewise")
   for library in $needed; do
-    path=$(awk -v lib="$library" '$1 == lib && $2 == "=>" { print $3 }' <<<"$resolved")
+    # A library found through the search path prints as "name => path"; the
+    # dynamic loader, which a binary with the C++ runtime linked in names
+    # itself, as its own path.
+    path=$(awk -v lib="$library" '$1 == lib && $2 == "=>" { print $3 }
+                                  $1 ~ "/" lib "$" { print $1 }' <<<"$resolved")
     [[ -n "$path" ]] || { lw_fail "ldd does not find $library"; return 1; }
     # With /usr merged, dpkg may know the library under /lib or /usr/lib.
     package=$(dpkg -S "$path" "/usr${path#/usr}" "${path#/usr}" 2>/dev/null | sed -n '1s/:.*//p')
