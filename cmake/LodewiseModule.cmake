@@ -11,6 +11,9 @@
 add_library(lodewise_options INTERFACE)
 target_compile_options(lodewise_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow
                        -Wconversion -Wno-sign-conversion -Wnon-virtual-dtor)
+# Each function and object in a section of its own, so that the program's
+# link leaves out what it never uses (--gc-sections, src/CMakeLists.txt).
+target_compile_options(lodewise_options INTERFACE -ffunction-sections -fdata-sections)
 # GCC 12 at -O3 reports overlapping copies inside std::string that
 # cannot happen (GCC bug 105329, fixed in 13) for the plainest
 # "text" + std::string(...): it comes from the library's own inlined code,
