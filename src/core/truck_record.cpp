@@ -33,16 +33,19 @@ float getFloat(std::string_view bytes, std::size_t offset) {
 
 }  // namespace
 
-std::string truckNumberKey(std::string_view number) {
-  number = number.substr(0, TruckRecord::kNumberLength);
-  while (!number.empty() && number.back() == ' ') number.remove_suffix(1);
-  return std::string(number);
-}
-
 std::string_view storedTruckNumberKey(std::string_view record) {
   std::string_view number = record.substr(0, TruckRecord::kNumberLength);
   while (!number.empty() && number.back() == ' ') number.remove_suffix(1);
   return number;
+}
+
+std::string truckNumberKey(std::string_view number) { return std::string(storedTruckNumberKey(number)); }
+
+std::string truckNumberKeyOfRecord(std::string_view record) {
+  if (record.size() >= TruckRecord::kNumberLength) return std::string(storedTruckNumberKey(record));
+  std::string number(record);
+  number.resize(TruckRecord::kNumberLength, '\0');
+  return truckNumberKey(number);
 }
 
 void TruckRecord::setTruckNumber(std::string_view typed) { truckNumber = truckNumberKey(typed); }

@@ -74,6 +74,10 @@ std::string truckNumberKey(std::string_view number);
 // A look-up over many records compares this and decodes only the match.
 std::string_view storedTruckNumberKey(std::string_view record);
 
+// The same of a record of any length: one cut short (the file shortened
+// since it was counted) has zeros for its missing bytes, as decode reads them.
+std::string truckNumberKeyOfRecord(std::string_view record);
+
 // The 26 entered figures, by member, in record order (annualFuelCost excluded).
 using TruckFigure = float TruckRecord::*;
 

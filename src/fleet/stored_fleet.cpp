@@ -148,13 +148,6 @@ std::string_view recordOfRun(std::string_view run, std::size_t i) {
   return at < run.size() ? run.substr(at, TruckRecord::kSize) : std::string_view{};
 }
 
-// The number of a record cut short: its missing bytes as decode reads them.
-std::string paddedNumber(std::string_view record) {
-  std::string number(record.substr(0, TruckRecord::kNumberLength));
-  number.resize(TruckRecord::kNumberLength, '\0');
-  return number;
-}
-
 }  // namespace
 
 void StoredTruckReader::eachTruck(const std::function<void(const StoredTruck&)>& take) {
@@ -171,12 +164,10 @@ void StoredTruckReader::eachNumber(const std::function<void(int, std::string_vie
     const std::string bytes = run(first, many);
     for (int i = 0; i < many; ++i) {
       const std::string_view record = recordOfRun(bytes, static_cast<std::size_t>(i));
-      if (record.size() >= TruckRecord::kNumberLength) {
+      if (record.size() >= TruckRecord::kNumberLength)
         take(first + i, storedTruckNumberKey(record));
-      } else {
-        const std::string number = paddedNumber(record);
-        take(first + i, storedTruckNumberKey(number));
-      }
+      else
+        take(first + i, truckNumberKeyOfRecord(record));
     }
   }
 }
@@ -225,9 +216,8 @@ std::optional<StoredTruck> StoredTruckReader::findTruck(std::string_view number)
     const std::string bytes = run(first, many);
     for (int i = 0; i < many; ++i) {
       const std::string_view record = recordOfRun(bytes, static_cast<std::size_t>(i));
-      const bool match = record.size() >= TruckRecord::kNumberLength
-                             ? storedTruckNumberKey(record) == key
-                             : storedTruckNumberKey(paddedNumber(record)) == key;
+      const bool match = record.size() >= TruckRecord::kNumberLength ? storedTruckNumberKey(record) == key
+                                                                     : truckNumberKeyOfRecord(record) == key;
       if (match) return truckOf(first + i, record);
     }
   }

@@ -91,10 +91,6 @@ class Statement {
     if (code == SQLITE_DONE) return false;
     fail(db_, code);
   }
-  void reset() {
-    sqlite3_reset(statement_);
-    sqlite3_clear_bindings(statement_);
-  }
   // Ready for the next step, every parameter to be bound again.
   void rewind() { sqlite3_reset(statement_); }
   std::string text(int column) const {
@@ -558,7 +554,14 @@ constexpr std::string_view kInsertLoad =
     "INSERT INTO loads(truck, day, loaded_miles, empty_miles, pay, reference, identity) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
 
-}  // namespace
+// An index of the table as the schema holds it: what built it is what
+// builds it again, so the indexes rebuilt after a bulk load are always
+// those the schema's last step made.
+struct IndexText {
+  std::string name;
+  std::string sql;
+  bool unique;  // the index that finds doubles
+};
 
 // How the rows of one table go in. Into a table with rows, each row is
 // looked up in its indexes as it goes in (a double is let go). Into an
@@ -568,23 +571,24 @@ constexpr std::string_view kInsertLoad =
 // them up to date row by row. Both are in the one transaction: killed
 // half-way, the table is as it was, indexes and all.
 struct Table {
-  Table(const char* tableName, std::string_view insertRow, const char* identity, const char* period)
-      : name(tableName), insert(insertRow), identityIndex(identity), periodIndex(period) {}
+  Table(const char* tableName, std::string_view insertRow) : name(tableName), insert(insertRow) {}
   const char* name;
-  std::string_view insert;    // with ?1.. of the row
-  const char* identityIndex;  // the unique index that finds doubles
-  const char* periodIndex;    // a truck's period as a range scan
+  std::string_view insert;  // with ?1.. of the row
   std::optional<Statement> statement;
   bool bulk = false;
-  long bulkRows = 0;
+  std::vector<IndexText> dropped;  // in bulk, to be built again at the end
 };
 
-constexpr const char* kFuelIdentityIndex = "CREATE UNIQUE INDEX fuel_identity ON fuel(identity, truck)";
-constexpr const char* kFuelPeriodIndex = "CREATE INDEX fuel_by_truck_day ON fuel(truck, day)";
-constexpr const char* kLoadIdentityIndex = "CREATE UNIQUE INDEX loads_identity ON loads(identity, truck)";
-constexpr const char* kLoadPeriodIndex = "CREATE INDEX loads_by_truck_day ON loads(truck, day)";
-
-namespace {
+std::vector<IndexText> indexesOf(sqlite3* db, const char* table) {
+  Statement listed(db, "SELECT name, sql FROM sqlite_schema WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL");
+  listed.bindKept(1, table);
+  std::vector<IndexText> indexes;
+  while (listed.step()) {
+    const std::string sql = listed.text(1);
+    indexes.push_back({listed.text(0), sql, sql.starts_with("CREATE UNIQUE INDEX")});
+  }
+  return indexes;
+}
 
 bool hasRows(sqlite3* db, const char* table) {
   Statement any(db, std::string("SELECT EXISTS (SELECT 1 FROM ") + table + ")");
@@ -596,9 +600,9 @@ Statement& statementFor(sqlite3* db, Table& table) {
   if (table.statement) return *table.statement;
   table.bulk = !hasRows(db, table.name);
   if (table.bulk) {
-    const std::string drop = std::string("DROP INDEX ") + table.name + "_identity; DROP INDEX " + table.name +
-                             "_by_truck_day";
-    execute(db, drop.c_str(), "nothing was written");
+    table.dropped = indexesOf(db, table.name);
+    for (const IndexText& index : table.dropped)
+      execute(db, ("DROP INDEX \"" + index.name + "\"").c_str(), "nothing was written");
     // Every row that comes through here has had its day's shape checked
     // (requireDayText), and its product is one of the program's own three
     // names: the table's checks would test again what is known, and the
@@ -622,7 +626,6 @@ void stepCounted(sqlite3* db, Table& table, AddedRows& counts) {
   }
   if (sqlite3_changes(db) == 1) {
     ++counts.added;
-    if (table.bulk) ++table.bulkRows;
   } else {
     ++counts.doubles;
   }
@@ -636,19 +639,24 @@ void settle(sqlite3* db, Table& table, AddedRows& counts) {
   table.statement.reset();
   table.bulk = false;
   execute(db, "PRAGMA ignore_check_constraints = OFF");
-  const int code = sqlite3_exec(db, table.identityIndex, nullptr, nullptr, nullptr);
-  if ((code & 0xff) == SQLITE_CONSTRAINT) {
-    const std::string doubles = std::string("DELETE FROM ") + table.name + " WHERE id NOT IN (SELECT min(id) FROM " +
-                                table.name + " GROUP BY truck, identity)";
-    execute(db, doubles.c_str(), "nothing was written");
-    const long taken = static_cast<long>(sqlite3_changes(db));
-    counts.added -= taken;
-    counts.doubles += taken;
-    execute(db, table.identityIndex, "nothing was written");
-  } else if (code != SQLITE_OK) {
-    fail(db, code, "nothing was written");
+  // The unique index first: where it cannot be built, the doubles are taken
+  // out and it is built again.
+  std::stable_partition(table.dropped.begin(), table.dropped.end(), [](const IndexText& index) { return index.unique; });
+  for (const IndexText& index : table.dropped) {
+    const int code = sqlite3_exec(db, index.sql.c_str(), nullptr, nullptr, nullptr);
+    if ((code & 0xff) == SQLITE_CONSTRAINT && index.unique) {
+      const std::string doubles = std::string("DELETE FROM ") + table.name +
+                                  " WHERE id NOT IN (SELECT min(id) FROM " + table.name + " GROUP BY truck, identity)";
+      execute(db, doubles.c_str(), "nothing was written");
+      const long taken = static_cast<long>(sqlite3_changes(db));
+      counts.added -= taken;
+      counts.doubles += taken;
+      execute(db, index.sql.c_str(), "nothing was written");
+    } else if (code != SQLITE_OK) {
+      fail(db, code, "nothing was written");
+    }
   }
-  execute(db, table.periodIndex, "nothing was written");
+  table.dropped.clear();
 }
 
 }  // namespace
@@ -679,8 +687,8 @@ struct ActualsLog::Adding::Writer {
   Writer& operator=(const Writer&) = delete;
 
   // Prepared once for the whole transaction, at the first row of each kind.
-  Table fuel{"fuel", kInsertFuel, kFuelIdentityIndex, kFuelPeriodIndex};
-  Table loads{"loads", kInsertLoad, kLoadIdentityIndex, kLoadPeriodIndex};
+  Table fuel{"fuel", kInsertFuel};
+  Table loads{"loads", kInsertLoad};
   sqlite3* db;
   AddedRows counts;
 

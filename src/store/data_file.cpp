@@ -135,10 +135,12 @@ std::string DataFile::readConsistently() {
 }
 
 void DataFile::lockForReading() {
+  fromJournalWhileLocked_.reset();
   aboutFile(name_, [&] { file().lockData(DataLock::shared); });
 }
 
 void DataFile::unlockAfterReading() {
+  fromJournalWhileLocked_.reset();
   aboutFile(name_, [&] { file().unlockData(); });
 }
 
@@ -147,6 +149,7 @@ std::uint64_t DataFile::sizeWhileLocked(bool* fromJournal) {
     std::optional<ProgramError> refusal;
     const auto before = readBeforeJournal(files_, file(), realName_, 0, 0, limits_, &refusal);
     noteRefusal(refusal);
+    fromJournalWhileLocked_ = before.has_value();
     if (fromJournal != nullptr) *fromJournal = before.has_value();
     return before ? before->size : file().size();
   });
@@ -154,6 +157,7 @@ std::uint64_t DataFile::sizeWhileLocked(bool* fromJournal) {
 
 std::string DataFile::readWhileLockedAt(std::uint64_t offset, std::size_t length) {
   return aboutFile(name_, [&] {
+    if (fromJournalWhileLocked_ == false) return file().readAt(offset, length);
     std::optional<ProgramError> refusal;
     auto before = readBeforeJournal(files_, file(), realName_, offset, length, limits_, &refusal);
     noteRefusal(refusal);

@@ -115,6 +115,10 @@ class DataFile {
 
   std::unique_ptr<File> file_;
   bool journalLeft_ = false;
+  // Under the shared data lock, whether the file is read from a journal:
+  // no copy can save while the lock is held, so it is looked for once
+  // (sizeWhileLocked) and not again for every run of bytes.
+  std::optional<bool> fromJournalWhileLocked_;
   JournalLimits limits_;
   std::vector<ProgramError> refusals_;
   std::vector<std::string> told_;

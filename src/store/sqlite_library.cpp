@@ -139,11 +139,6 @@ int sqlite3_reset(sqlite3_stmt* statement) {
   return forwarded(statement);
 }
 
-int sqlite3_clear_bindings(sqlite3_stmt* statement) {
-  LODEWISE_SQLITE_REAL(sqlite3_clear_bindings);
-  return forwarded(statement);
-}
-
 int sqlite3_finalize(sqlite3_stmt* statement) {
   if (statement == nullptr) return SQLITE_OK;
   LODEWISE_SQLITE_REAL(sqlite3_finalize);

@@ -13,17 +13,6 @@ namespace lodewise {
 namespace {
 int halfRounded(int value) { return static_cast<int>(roundToWhole(value / 2.0)); }
 
-// Sorts the entries and says so when no two keys are equal; otherwise leaves
-// them as they were.
-// The key of a record's number; a record cut short (the file shortened
-// since it was counted) has zeros for its missing bytes, as decode gives it.
-std::string numberKeyOf(std::string_view record) {
-  if (record.size() >= TruckRecord::kNumberLength) return std::string(storedTruckNumberKey(record));
-  std::string number(record);
-  number.resize(TruckRecord::kNumberLength, '\0');
-  return truckNumberKey(number);
-}
-
 // A key of at most 10 bytes as two integers that order as the key does: its
 // bytes from the first, padded with zero bytes, then its length, which puts
 // a key before every longer key it begins (as a blank-free padding of zeros
@@ -56,6 +45,8 @@ struct PackedKey {
   }
 };
 
+// Sorts the entries and says so when no two keys are equal; otherwise leaves
+// them as they were.
 bool sortDistinctKeys(std::vector<TruckIndexEntry>& entries) {
   std::vector<PackedKey> order;
   order.reserve(entries.size());
@@ -94,7 +85,7 @@ void TruckIndex::loadTruckIndex(TruckFile& file, int recordCount, TruckRecord& w
     for (int i = 0; i < count; ++i) {
       const std::size_t at = static_cast<std::size_t>(i) * TruckRecord::kSize;
       const std::string_view record = at < all.size() ? all.substr(at, TruckRecord::kSize) : std::string_view{};
-      entries_.push_back({done + 1 + i, numberKeyOf(record)});
+      entries_.push_back({done + 1 + i, truckNumberKeyOfRecord(record)});
     }
     done += count;
     if (done == recordCount) {

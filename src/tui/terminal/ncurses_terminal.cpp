@@ -424,26 +424,23 @@ struct NcursesTerminal::Impl {
     return frame[static_cast<std::size_t>((row - 1) * Screen::kColumns + column - 1)];
   }
 
+  // The character a code page byte shows, where the terminal gives it one
+  // cell; 0 where it would not (drawn alone, as drawCell draws it). Worked
+  // out once per byte when the terminal is opened, as the locale does not
+  // change while the program runs.
+  void workOutSingleWidths() {
+    for (int code = 0; code < 256; ++code) {
+      const auto c = static_cast<wchar_t>(cp437::toUnicode(static_cast<std::uint8_t>(code)));
+      singleWidthOf[static_cast<std::size_t>(code)] = ::wcwidth(c) == 1 ? c : 0;
+    }
+  }
+  wchar_t singleWidth(std::uint8_t character) const { return singleWidthOf[character]; }
+  std::array<wchar_t, 256> singleWidthOf{};
+
   // Cells first to last of a row of the frame into stdscr: in a UTF-8
   // locale each stretch of one attribute is handed over whole; a character
   // that does not take exactly one column goes cell by cell, so that
   // nothing after it shifts.
-  // The character a code page byte shows, where the terminal gives it one
-  // cell; 0 where it would not (drawn alone, as drawCell draws it). Worked
-  // out once per byte, as the locale does not change while the program runs.
-  wchar_t singleWidth(std::uint8_t character) {
-    if (!singleWidthKnown) {
-      for (int code = 0; code < 256; ++code) {
-        const auto c = static_cast<wchar_t>(cp437::toUnicode(static_cast<std::uint8_t>(code)));
-        singleWidthOf[static_cast<std::size_t>(code)] = ::wcwidth(c) == 1 ? c : 0;
-      }
-      singleWidthKnown = true;
-    }
-    return singleWidthOf[character];
-  }
-  std::array<wchar_t, 256> singleWidthOf{};
-  bool singleWidthKnown = false;
-
   void drawStretch(int row, int first, int last) {
     if (!utf8) {
       for (int column = first; column <= last; ++column) drawCell(row, column, frameCell(row, column));
@@ -518,10 +515,8 @@ struct NcursesTerminal::Impl {
     const int toColumn = std::min(cursorColumn, Screen::kColumns);
     if (!directWrites || !physicalKnown || physicalRow != row - 1 || toRow != row) return false;
     if (last >= Screen::kColumns) return false;  // the last column would wrap
-    for (int column = first; column <= last; ++column) {
-      const char32_t c = cp437::toUnicode(frameCell(row, column).character);
-      if (c < 0x20 || c == 0x7F || ::wcwidth(static_cast<wchar_t>(c)) != 1) return false;
-    }
+    for (int column = first; column <= last; ++column)
+      if (singleWidth(frameCell(row, column).character) == 0) return false;
     std::string out;
     int at = physicalColumn;
     gCollected = &out;
@@ -725,6 +720,7 @@ NcursesTerminal::NcursesTerminal() {
   scrollok(stdscr, FALSE);
 
   impl->utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+  impl->workOutSingleWidths();
   impl->directWrites = impl->utf8 && tigetflag("msgr") > 0;
   impl->restoresScreen = stringCapability("smcup") != nullptr && stringCapability("rmcup") != nullptr;
   if (has_colors() && start_color() == OK) {
