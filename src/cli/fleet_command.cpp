@@ -48,17 +48,28 @@ ComputedFigure difference(const ComputedFigure& after, const ComputedFigure& bef
   return ComputedFigure::of(static_cast<float>(static_cast<double>(after.value()) - before.value()));
 }
 
-// A stored truck as the fleet lists it: with --set, its figures replaced
-// and its change in net.
-FleetRow fleetRow(const StoredTruck& stored, const std::vector<Replacement>& set, std::optional<float> target) {
+// A record with --set's figures in it.
+TruckRecord replaced(TruckRecord record, const std::vector<Replacement>& set) {
+  for (const Replacement& r : set) record.*r.column->entry->field = r.value;
+  return record;
+}
+
+// A stored truck as the fleet lists it, with its figures: with --set, its
+// figures replaced and its change in net.
+struct ListedTruck {
+  FleetRow row;
+  TruckFigures figures;
+};
+
+ListedTruck listedTruck(const StoredTruck& stored, const std::vector<Replacement>& set,
+                        std::optional<float> target) {
+  if (set.empty()) return {FleetRow{stored, {}}, computeTruckFigures(stored.record, target)};
+  const TruckFigures before = computeTruckFigures(stored.record, target);
   FleetRow row{stored, {}};
-  if (!set.empty()) {
-    const TruckFigures before = computeTruckFigures(row.stored.record, target);
-    for (const Replacement& r : set) row.stored.record.*r.column->entry->field = r.value;
-    const TruckFigures after = computeTruckFigures(row.stored.record, target);
-    row.netChange = difference(after.netPreTaxEarnings, before.netPreTaxEarnings);
-  }
-  return row;
+  row.stored.record = replaced(stored.record, set);
+  TruckFigures after = computeTruckFigures(row.stored.record, target);
+  row.netChange = difference(after.netPreTaxEarnings, before.netPreTaxEarnings);
+  return {row, after};
 }
 
 // The fleet's sums, taken a row at a time in the order of the listing: the
@@ -130,8 +141,7 @@ std::vector<int> listingOrder(StoredTruckReader& trucks, const std::string& key,
   std::vector<Keyed> keys;
   keys.reserve(static_cast<std::size_t>(trucks.count()));
   trucks.eachTruck([&](const StoredTruck& stored) {
-    const FleetRow row = fleetRow(stored, set, target);
-    const TruckFigures figures = computeTruckFigures(row.stored.record, target);
+    const TruckFigures figures = computeTruckFigures(replaced(stored.record, set), target);
     const ComputedFigure& figure = sortFigure(figures, key);
     keys.push_back({figure.computable() ? std::optional<float>(figure.value()) : std::nullopt, stored.recordNumber});
   });
@@ -236,8 +246,8 @@ int runFleet(CommandContext& context) {
   const std::vector<int> order = listingOrder(trucks, invocation.value("--sort"), set, target);
   const EachRow eachRow = [&](const std::function<void(const FleetRow&, const TruckFigures&)>& take) {
     trucks.eachTruckAt(order, [&](const StoredTruck& stored) {
-      const FleetRow row = fleetRow(stored, set, target);
-      take(row, computeTruckFigures(row.stored.record, target));
+      const ListedTruck listed = listedTruck(stored, set, target);
+      take(listed.row, listed.figures);
     });
   };
 

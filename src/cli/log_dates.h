@@ -31,14 +31,12 @@ class DateFormat {
   std::string text_;
 };
 
-// The dates of a file column read without --date-format: each ISO or
-// month first. Slashed dates in a file where every one could also be read
-// day first (no day above 12) need --date-format; so does one whose first
-// number is above 12 (day first). The problem, if any, with the index of
-// the cell that shows it.
-// The same read a cell at a time, for a file that is never held whole: a
-// cell's own reading at once, and the column's problem (dates that could be
-// read both ways) only once the last cell is in.
+// The dates of a file column read without --date-format, a cell at a time
+// (the file is never held whole): each ISO or month first. Slashed dates in
+// a file where every one could also be read day first (no day above 12)
+// need --date-format; so does one whose first number is above 12 (day
+// first). A cell's own reading comes at once, the column's problem (dates
+// that could be read both ways) only once the last cell is in.
 class ColumnDateReader {
  public:
   struct Reading {
@@ -63,6 +61,8 @@ class ColumnDateReader {
   std::string firstTwoWaysCell_;
 };
 
+// A whole column read through ColumnDateReader: the problem, if any, with
+// the index of the cell that shows it.
 struct ColumnDates {
   std::vector<std::optional<std::string>> dates;  // per cell; nothing: not a date
   std::optional<std::size_t> problemAt;

@@ -192,7 +192,7 @@ class Importer {
                      CsvDialect{.sniffSeparator = true, .skipEmptyRecords = true});
     try {
       readHeader(reader, given);
-      if (trucks_.empty()) prepareForRows();
+      prepareForRows();
       return storeRows(reader, check);
     } catch (const CsvRecordTooLong& error) {
       problems_.clear();
@@ -253,8 +253,7 @@ class Importer {
     dates_ = ColumnDateReader();
     skipped_ = 0;
     const std::unique_ptr<ActualsLog> log = logFor();
-    std::optional<ActualsLog::Adding> adding;
-    if (log) adding.emplace(*log);
+    ActualsLog::Adding adding(*log);
     std::optional<CurrentRow> doubtful;  // the row that shows a doubt about the dates
     long doubtfulProblems = 0;
     while (std::optional<CsvRecord> record = reader.next()) {
@@ -272,9 +271,9 @@ class Importer {
           doubtful = row_;
           doubtfulProblems = problemsFound_ - before;
         }
-        if (row && clean() && adding) adding->add(*row);
+        if (row && clean()) adding.add(*row);
       }
-      if (!clean() && adding) adding->abandon();
+      if (!clean()) adding.abandon();
     }
     if (doubtful && !format_) {
       if (auto column = dates_.columnProblem()) {
@@ -292,9 +291,9 @@ class Importer {
       }
     }
     if (!clean()) reject();
-    if (context_.invocation.has("--dry-run")) return adding->counts();
-    adding->commit();
-    return log->putInPlace(adding->counts());
+    if (context_.invocation.has("--dry-run")) return adding.counts();
+    adding.commit();
+    return log->putInPlace(adding.counts());
   }
 
   // The current row's date as the file's dates are read; true when this is

@@ -641,18 +641,27 @@ struct NcursesTerminal::Impl {
   }
 };
 
-void NcursesTerminal::requireTerminal() {
+namespace {
+// The terminal's type, where standard input and output are a terminal.
+const char* terminalType() {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) throw std::runtime_error("must be run in a terminal");
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') throw std::runtime_error("must be run in a terminal (TERM is not set)");
+  return term;
+}
+}  // namespace
+
+void NcursesTerminal::requireTerminal() {
+  const char* term = terminalType();
   const TerminfoEntry entry = lookUpTerminfo(term);
   if (!entry.known) throw std::runtime_error(unknownTerminal(term));
   if (!entry.placesCursor) throw std::runtime_error(cursorNotPlaced(term));
 }
 
+// The entry itself is not looked up again here: newterm reads it, and what
+// requireTerminal refuses is refused again below from what newterm found.
 NcursesTerminal::NcursesTerminal() {
-  requireTerminal();
-  const char* term = std::getenv("TERM");
+  const char* term = terminalType();
   if (gInstance) throw std::logic_error("only one NcursesTerminal may exist at a time");
 
   auto impl = std::make_unique<Impl>();

@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <string>
-
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
 #endif
@@ -23,11 +21,6 @@ bool present(const char* capability) {
 TerminfoEntry lookUpTerminfo(const char* type) {
   TerminfoEntry entry;
   if (type == nullptr || *type == '\0') return entry;
-  // The start looks its terminal up twice (before the files are taken, and
-  // as the terminal is opened): the database is read for the first only.
-  static std::string lastType;
-  static TerminfoEntry lastEntry;
-  if (!lastType.empty() && lastType == type) return lastEntry;
   // setupterm only reads the database (with an error pointer it prints
   // nothing either); the entry it loads is let go again at once, so the
   // terminal that the program opens later starts from nothing.
@@ -38,8 +31,6 @@ TerminfoEntry lookUpTerminfo(const char* type) {
   entry.placesCursor = present(::tigetstr("cup"));
   entry.hasColours = ::tigetnum("colors") >= 8 && present(::tigetstr("setaf"));
   ::del_curterm(loaded);
-  lastType = type;
-  lastEntry = entry;
   return entry;
 }
 
