@@ -46,8 +46,7 @@ class BlockedReader {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     const std::string binary = lodewiseBinary();
-    std::vector<std::string> environment{"PATH=/usr/bin:/bin", "HOME=/nonexistent", "LANG=C.UTF-8",
-                                         "TMPDIR=" + tmpdir};
+    std::vector<std::string> environment = lodewiseEnvironment({"TMPDIR=" + tmpdir});
     std::vector<char*> argv{const_cast<char*>(binary.c_str())};
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);

@@ -35,10 +35,15 @@ std::string lodewiseBinary() {
   return binary;
 }
 
-ProcessResult runLodewise(const std::vector<std::string>& arguments, const RunOptions& options) {
+std::vector<std::string> lodewiseEnvironment(const std::vector<std::string>& assignments) {
   std::vector<std::string> environment = {"PATH=/usr/bin:/bin", "HOME=/nonexistent", "LANG=C.UTF-8"};
   if (const char* cups = std::getenv("CUPS_SERVER")) environment.push_back(std::string("CUPS_SERVER=") + cups);
-  for (const std::string& assignment : options.environment) setVariable(environment, assignment);
+  for (const std::string& assignment : assignments) setVariable(environment, assignment);
+  return environment;
+}
+
+ProcessResult runLodewise(const std::vector<std::string>& arguments, const RunOptions& options) {
+  std::vector<std::string> environment = lodewiseEnvironment(options.environment);
 
   // A child that ends before reading all its input must not end the test.
   std::signal(SIGPIPE, SIG_IGN);

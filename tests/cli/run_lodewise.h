@@ -29,6 +29,10 @@ struct RunOptions {
 // The binary named by the LODEWISE_BINARY variable that CTest sets.
 std::string lodewiseBinary();
 
+// The environment a run of it gets: RunOptions' fixed one, with these
+// assignments added or replacing.
+std::vector<std::string> lodewiseEnvironment(const std::vector<std::string>& assignments);
+
 ProcessResult runLodewise(const std::vector<std::string>& arguments, const RunOptions& options = {});
 
 }  // namespace lodewise::testing
