@@ -32,7 +32,7 @@ std::string csvRecord(const std::vector<std::string>& fields) {
 CsvReader::CsvReader(std::function<std::string()> nextPiece, std::size_t longestRecord, CsvDialect dialect)
     : nextPiece_(std::move(nextPiece)), longestRecord_(longestRecord), dialect_(dialect) {}
 
-int CsvReader::peek(std::size_t ahead) {
+int CsvReader::peekPastBuffer(std::size_t ahead) {
   while (at_ + ahead >= buffer_.size() && !ended_) {
     buffer_.erase(0, at_);
     at_ = 0;
@@ -64,16 +64,18 @@ void CsvReader::takePlainRun(std::string& field) {
     if (peek() < 0) return;
     const std::size_t start = at_;
     std::size_t end = at_;
+    int characters = 0;
     while (end < buffer_.size()) {
       const char c = buffer_[end];
       if (c == separator || c == '\n' || c == '\r' || c == '"') break;
+      // UTF-8 continuation bytes belong to the character before them.
+      if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
       ++end;
     }
     if (end == start) return;
     if (taken_ + (end - start) > longestRecord_) throw CsvRecordTooLong(stretchLine_, longestRecord_);
     taken_ += end - start;
-    for (std::size_t i = start; i < end; ++i)
-      if ((static_cast<unsigned char>(buffer_[i]) & 0xC0) != 0x80) ++column_;
+    column_ += characters;
     field.append(buffer_, start, end - start);
     at_ = end;
     if (end < buffer_.size()) return;
@@ -104,16 +106,24 @@ void CsvReader::sniffSeparator() {
 }
 
 std::optional<CsvRecord> CsvReader::next() {
+  CsvRecord record;
+  if (!next(record)) return std::nullopt;
+  return record;
+}
+
+bool CsvReader::next(CsvRecord& record) {
   if (!started_) {
     started_ = true;
     if (peek(0) == 0xEF && peek(1) == 0xBB && peek(2) == 0xBF) at_ += 3;
     if (dialect_.sniffSeparator) sniffSeparator();
   }
   while (peek() >= 0) {
-    CsvRecord record;
     record.line = line_;
-    std::string field;
+    record.places.clear();
+    std::size_t count = 0;
     for (bool recordEnded = false; !recordEnded;) {
+      if (count == record.fields.size()) record.fields.emplace_back();
+      std::string& field = record.fields[count++];
       field.clear();
       record.places.push_back({line_, column_});
       if (peek() == '"') {
@@ -145,7 +155,6 @@ std::optional<CsvRecord> CsvReader::next() {
           field += take();
         }
       }
-      record.fields.push_back(std::move(field));
       const int c = peek();
       if (c < 0) {
         recordEnded = true;
@@ -159,16 +168,17 @@ std::optional<CsvRecord> CsvReader::next() {
         recordEnded = true;
       }
     }
-    const bool emptyLine = record.fields.size() == 1 && record.fields[0].empty();
+    record.fields.resize(count);
+    const bool emptyLine = count == 1 && record.fields[0].empty();
     const bool emptyCells = dialect_.skipEmptyRecords &&
                             std::all_of(record.fields.begin(), record.fields.end(), [](const std::string& f) { return f.empty(); });
     if (!emptyLine && !emptyCells) {
       taken_ = 0;
       stretchLine_ = line_;
-      return record;
+      return true;
     }
   }
-  return std::nullopt;
+  return false;
 }
 
 std::vector<CsvRecord> readCsv(std::string_view text) {

@@ -79,12 +79,20 @@ class CsvReader {
 
   // The next record; nothing at the end of the text.
   std::optional<CsvRecord> next();
+  // The next record into `record`, whose fields keep their memory from
+  // record to record (a large file is read with no allocation a row);
+  // false at the end of the text.
+  bool next(CsvRecord& record);
   // The separator in use: found by the first call of next() when sniffed.
   char separator() const { return dialect_.separator; }
 
  private:
   // The byte `ahead` places on, or -1 past the end of the text.
-  int peek(std::size_t ahead = 0);
+  int peek(std::size_t ahead = 0) {
+    if (at_ + ahead < buffer_.size()) return static_cast<unsigned char>(buffer_[at_ + ahead]);
+    return peekPastBuffer(ahead);
+  }
+  int peekPastBuffer(std::size_t ahead);
   char take();
   void takePlainRun(std::string& field);
   bool endsRecord(int c);

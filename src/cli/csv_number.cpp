@@ -28,7 +28,16 @@ std::size_t blankAt(std::string_view text, std::size_t at) {
   return 0;
 }
 
+// Whether a cell may start or end with one of the blanks: nearly every
+// cell of a large file does not, and is given back at once.
+bool mayHaveBlankAtAnEnd(std::string_view text) {
+  const char first = text.front(), last = text.back();
+  return first == ' ' || first == '\t' || first == '\xC2' || first == '\xE2' || last == ' ' || last == '\t' ||
+         last == '\xA0' || last == '\xAF';
+}
+
 std::string_view trimmed(std::string_view text) {
+  if (text.empty() || !mayHaveBlankAtAnEnd(text)) return text;
   for (bool changed = true; changed && !text.empty();) {
     changed = false;
     for (std::string_view blank : kBlanks) {

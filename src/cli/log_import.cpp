@@ -256,14 +256,15 @@ class Importer {
     ActualsLog::Adding adding(*log);
     std::optional<CurrentRow> doubtful;  // the row that shows a doubt about the dates
     long doubtfulProblems = 0;
-    while (std::optional<CsvRecord> record = reader.next()) {
-      if (record->fields.size() != header_.size()) {
-        add(record->line, "",
-            std::to_string(record->fields.size()) + " fields where the header has " + std::to_string(header_.size()));
+    CsvRecord record;
+    while (reader.next(record)) {
+      if (record.fields.size() != header_.size()) {
+        add(record.line, "",
+            std::to_string(record.fields.size()) + " fields where the header has " + std::to_string(header_.size()));
       } else {
-        row_.line = record->line;
+        row_.line = record.line;
         for (std::size_t slot = 0; slot < columns_.size(); ++slot)
-          row_.cells[slot].assign(trimmed(record->fields[columns_[slot]]));
+          row_.cells[slot].assign(trimmed(record.fields[columns_[slot]]));
         const bool firstTwoWays = readDate();
         const long before = problemsFound_;
         const std::optional<Row> row = checked(check);

@@ -37,6 +37,12 @@ const Library& library() {
       const char* cause = ::dlerror();
       library.failure = std::string("cannot load ") + kLibrary + " (the log's database library, package libsqlite3-0): " +
                         (cause ? cause : "unknown cause");
+    } else if (void* config = ::dlsym(library.handle, "sqlite3_config")) {
+      // No count of the library's memory, which nothing here reads: kept,
+      // it takes a lock of the whole process at every allocation, a tenth
+      // of an import's time. Set before the library's first use, as it
+      // must be; should something have used it already, this does nothing.
+      std::bit_cast<int (*)(int, ...)>(config)(SQLITE_CONFIG_MEMSTATUS, 0);
     }
     return library;
   }();

@@ -26,6 +26,10 @@ TEST(CsvNumber, ReadsWhatSpreadsheetsShowInTheFilesConvention) {
       {"\xE2\x82\xAC 2.400,00", comma, 2400},
       {"2\xC2\xA0" "400,5", comma, 2400.5},   // a no-break space between thousands
       {"1 234 567.5", point, 1234567.5},
+      // Blanks around the number, of each kind, taken off.
+      {"\t7\t", point, 7},
+      {"2.400,50\xC2\xA0", comma, 2400.5},
+      {"\xE2\x80\xAF" "5", point, 5},
       {"2.4E+03", point, 2400},
       {"2,4E+03", comma, 2400},
       {"5e-1", point, 0.5},

@@ -90,6 +90,34 @@ TEST(CsvReader, PiecesOfAnySizeReadAsTheWholeText) {
   }
 }
 
+// Read into the record before it, a record holds its own fields and
+// places only, however many the one before had.
+TEST(CsvReader, ARecordReadIntoTheOneBeforeHoldsOnlyItsOwn) {
+  const std::string text = "a,b,c,d\n\"x\ny\",z\n,,\n\nlast\n1,2,3";
+  const std::vector<CsvRecord> whole = readCsv(text);
+  bool given = false;
+  CsvReader reader(
+      [&] {
+        if (given) return std::string();
+        given = true;
+        return text;
+      },
+      1000);
+  CsvRecord record;
+  std::vector<CsvRecord> records;
+  while (reader.next(record)) records.push_back(record);
+  ASSERT_EQ(fieldsOf(records), (Records{{"a", "b", "c", "d"}, {"x\ny", "z"}, {"", "", ""}, {"last"}, {"1", "2", "3"}}));
+  ASSERT_EQ(records.size(), whole.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(records[i].line, whole[i].line) << i;
+    ASSERT_EQ(records[i].places.size(), whole[i].places.size()) << i;
+    for (std::size_t f = 0; f < records[i].places.size(); ++f) {
+      EXPECT_EQ(records[i].places[f].line, whole[i].places[f].line) << i << " " << f;
+      EXPECT_EQ(records[i].places[f].column, whole[i].places[f].column) << i << " " << f;
+    }
+  }
+}
+
 // A record past the limit ends the reading where the limit is reached: of
 // an endless text no more is asked for than the limit and a piece.
 TEST(CsvReader, ARecordPastTheLimitStopsTheReadingAtTheLimit) {
