@@ -1,5 +1,6 @@
 #include "core/cp437.h"
 
+#include <algorithm>
 #include <array>
 
 namespace lodewise::cp437 {
@@ -57,10 +58,28 @@ void appendUtf8(std::string& out, char32_t c) {
 
 char32_t toUnicode(std::uint8_t b) { return kUnicode[b]; }
 
-std::uint8_t highByteFor(char32_t c) {
+namespace {
+// The bytes from 128 up by the character they show, for finding a byte
+// by its character in a few steps: every line and box drawn on a screen is
+// made of such characters.
+struct HighByte {
+  char32_t character;
+  std::uint8_t byte;
+};
+constexpr std::array<HighByte, 128> kHighBytesByCharacter = [] {
+  std::array<HighByte, 128> table{};
   for (std::size_t b = 128; b < kUnicode.size(); ++b)
-    if (kUnicode[b] == c) return static_cast<std::uint8_t>(b);
-  return 0;
+    table[b - 128] = {kUnicode[b], static_cast<std::uint8_t>(b)};
+  std::sort(table.begin(), table.end(),
+            [](const HighByte& a, const HighByte& b) { return a.character < b.character; });
+  return table;
+}();
+}  // namespace
+
+std::uint8_t highByteFor(char32_t c) {
+  const auto found = std::lower_bound(kHighBytesByCharacter.begin(), kHighBytesByCharacter.end(), c,
+                                      [](const HighByte& entry, char32_t wanted) { return entry.character < wanted; });
+  return found != kHighBytesByCharacter.end() && found->character == c ? found->byte : 0;
 }
 
 std::string fromUtf8(std::string_view utf8) {
