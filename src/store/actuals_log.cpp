@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <condition_variable>
 #include <exception>
@@ -548,11 +549,26 @@ void ActualsLog::bringSchemaUpToDate() {
 namespace {
 
 constexpr std::string_view kInsertFuel =
-    "INSERT INTO fuel(truck, day, gallons, amount, state, product, reference, identity) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
+    "INSERT INTO fuel(truck, day, gallons, amount, state, product, reference, identity) VALUES ";
+constexpr int kFuelColumns = 8;
 constexpr std::string_view kInsertLoad =
-    "INSERT INTO loads(truck, day, loaded_miles, empty_miles, pay, reference, identity) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+    "INSERT INTO loads(truck, day, loaded_miles, empty_miles, pay, reference, identity) VALUES ";
+constexpr int kLoadColumns = 7;
+
+// The insert of `rows` rows at once: (?, ?, ...), (?, ?, ...) and so on, a
+// row's values numbered on from the row's before it.
+std::string insertOfRows(std::string_view insert, int columns, int rows) {
+  std::string values;
+  for (int row = 0; row < rows; ++row) {
+    values += row == 0 ? "(" : ", (";
+    for (int column = 0; column < columns; ++column) values += column == 0 ? "?" : ", ?";
+    values += ")";
+  }
+  return std::string(insert) + values;
+}
+
+// Rows that go in by one statement.
+constexpr int kRowsPerStep = 32;
 
 // An index of the table as the schema holds it: what built it is what
 // builds it again, so the indexes rebuilt after a bulk load are always
@@ -571,12 +587,16 @@ struct IndexText {
 // them up to date row by row. Both are in the one transaction: killed
 // half-way, the table is as it was, indexes and all.
 struct Table {
-  Table(const char* tableName, std::string_view insertRow) : name(tableName), insert(insertRow) {}
+  Table(const char* tableName, std::string_view insertRow, int columnCount)
+      : name(tableName), insert(insertRow), columns(columnCount) {}
   const char* name;
-  std::string_view insert;  // with ?1.. of the row
-  std::optional<Statement> statement;
+  std::string_view insert;  // up to its VALUES
+  int columns;              // the values of a row
+  bool started = false;     // bulk or not decided, at the first row
   bool bulk = false;
-  std::vector<IndexText> dropped;  // in bulk, to be built again at the end
+  std::optional<Statement> ofOneRow;
+  std::optional<Statement> ofManyRows;  // of kRowsPerStep rows
+  std::vector<IndexText> dropped;       // in bulk, to be built again at the end
 };
 
 std::vector<IndexText> indexesOf(sqlite3* db, const char* table) {
@@ -595,40 +615,45 @@ bool hasRows(sqlite3* db, const char* table) {
   return any.step() && any.integer(0) != 0;
 }
 
-// The table's statement, made at its first row.
-Statement& statementFor(sqlite3* db, Table& table) {
-  if (table.statement) return *table.statement;
+// How the rows go in, decided at the table's first row.
+void start(sqlite3* db, Table& table) {
+  if (table.started) return;
+  table.started = true;
   table.bulk = !hasRows(db, table.name);
-  if (table.bulk) {
-    table.dropped = indexesOf(db, table.name);
-    for (const IndexText& index : table.dropped)
-      execute(db, ("DROP INDEX \"" + index.name + "\"").c_str(), "nothing was written");
-    // Every row that comes through here has had its day's shape checked
-    // (requireDayText), and its product is one of the program's own three
-    // names: the table's checks would test again what is known, and the
-    // day's pattern is the most costly step of an insert.
-    execute(db, "PRAGMA ignore_check_constraints = ON");
-    table.statement.emplace(db, table.insert);
-  } else {
-    table.statement.emplace(db, std::string(table.insert) + " ON CONFLICT (truck, identity) DO NOTHING");
-  }
-  return *table.statement;
+  if (!table.bulk) return;
+  table.dropped = indexesOf(db, table.name);
+  for (const IndexText& index : table.dropped)
+    execute(db, ("DROP INDEX \"" + index.name + "\"").c_str(), "nothing was written");
+  // Every row that comes through here has had its day's shape checked
+  // (requireDayText), and its product is one of the program's own three
+  // names: the table's checks would test again what is known, and the
+  // day's pattern is the most costly step of an insert.
+  execute(db, "PRAGMA ignore_check_constraints = ON");
 }
 
-// One row in, counted as added or as a double (in bulk, all are added
-// until the doubles are taken out).
-void stepCounted(sqlite3* db, Table& table, AddedRows& counts) {
-  Statement& insert = *table.statement;
+// The table's insert of one row or of kRowsPerStep, made at its first use.
+Statement& statementFor(sqlite3* db, Table& table, int rows) {
+  start(db, table);
+  std::optional<Statement>& statement = rows == 1 ? table.ofOneRow : table.ofManyRows;
+  if (!statement) {
+    std::string sql = insertOfRows(table.insert, table.columns, rows);
+    if (!table.bulk) sql += " ON CONFLICT (truck, identity) DO NOTHING";
+    statement.emplace(db, sql);
+  }
+  return *statement;
+}
+
+// The rows bound to the statement in, counted as added or as doubles (in
+// bulk, all are added until the doubles are taken out).
+void stepCounted(sqlite3* db, Statement& insert, int rows, AddedRows& counts) {
   try {
     insert.step();
   } catch (const ActualsError& error) {
     throw ActualsError(std::string(error.what()) + "; nothing was written");
   }
-  if (sqlite3_changes(db) == 1) {
-    ++counts.added;
-  } else {
-    ++counts.doubles;
-  }
+  const long added = sqlite3_changes(db);
+  counts.added += added;
+  counts.doubles += rows - added;
   insert.rewind();
 }
 
@@ -636,7 +661,8 @@ void stepCounted(sqlite3* db, Table& table, AddedRows& counts) {
 // row-by-row way keeps it) and the indexes built.
 void settle(sqlite3* db, Table& table, AddedRows& counts) {
   if (!table.bulk) return;
-  table.statement.reset();
+  table.ofOneRow.reset();
+  table.ofManyRows.reset();
   table.bulk = false;
   execute(db, "PRAGMA ignore_check_constraints = OFF");
   // The unique index first: where it cannot be built, the doubles are taken
@@ -687,8 +713,8 @@ struct ActualsLog::Adding::Writer {
   Writer& operator=(const Writer&) = delete;
 
   // Prepared once for the whole transaction, at the first row of each kind.
-  Table fuel{"fuel", kInsertFuel};
-  Table loads{"loads", kInsertLoad};
+  Table fuel{"fuel", kInsertFuel, kFuelColumns};
+  Table loads{"loads", kInsertLoad, kLoadColumns};
   sqlite3* db;
   AddedRows counts;
 
@@ -703,27 +729,49 @@ struct ActualsLog::Adding::Writer {
   std::exception_ptr failure;  // the first failure of the thread's
   std::thread thread;
 
-  void insert(const FuelPurchase& row) {
-    requireDayText(row.date);
-    Statement& statement = statementFor(db, fuel);
-    // The row and its identity outlive the step: bound without copies.
-    const std::string identity = identityOf(row);
-    statement.bindKept(1, row.truck).bindKept(2, row.date).bind(3, row.gallons).bind(4, row.amount);
-    statement.bindKept(5, row.state).bindKept(6, productName(row.product)).bindKept(7, row.reference);
-    statement.bindKept(8, identity);
-    stepCounted(db, fuel, counts);
+  // A row's values from parameter `first` + 1 on. The row and its identity
+  // outlive the step: bound without copies.
+  static void bindValues(Statement& statement, int first, const FuelPurchase& row, const std::string& identity) {
+    statement.bindKept(first + 1, row.truck).bindKept(first + 2, row.date).bind(first + 3, row.gallons);
+    statement.bind(first + 4, row.amount).bindKept(first + 5, row.state).bindKept(first + 6, productName(row.product));
+    statement.bindKept(first + 7, row.reference).bindKept(first + 8, identity);
   }
-  void insert(const LoadRun& row) {
-    requireDayText(row.date);
-    Statement& statement = statementFor(db, loads);
-    const std::string identity = identityOf(row);
-    statement.bindKept(1, row.truck).bindKept(2, row.date).bind(3, row.loadedMiles).bind(4, row.emptyMiles);
-    statement.bind(5, row.pay).bindKept(6, row.reference).bindKept(7, identity);
-    stepCounted(db, loads, counts);
+  static void bindValues(Statement& statement, int first, const LoadRun& row, const std::string& identity) {
+    statement.bindKept(first + 1, row.truck).bindKept(first + 2, row.date).bind(first + 3, row.loadedMiles);
+    statement.bind(first + 4, row.emptyMiles).bind(first + 5, row.pay).bindKept(first + 6, row.reference);
+    statement.bindKept(first + 7, identity);
   }
+
+  // Rows in by kRowsPerStep at a time (each run of a statement costs the
+  // same however many rows it holds), the last few one by one. A double is
+  // let go whether it doubles a row before or one of the same statement.
+  template <class Row>
+  void insertRows(Table& table, const std::vector<Row>& rows) {
+    std::size_t at = 0;
+    for (; rows.size() - at >= kRowsPerStep; at += kRowsPerStep) {
+      Statement& insert = statementFor(db, table, kRowsPerStep);
+      for (int k = 0; k < kRowsPerStep; ++k) bindRow(insert, k, table.columns, rows[at + static_cast<std::size_t>(k)]);
+      stepCounted(db, insert, kRowsPerStep, counts);
+    }
+    for (; at < rows.size(); ++at) {
+      Statement& insert = statementFor(db, table, 1);
+      bindRow(insert, 0, table.columns, rows[at]);
+      stepCounted(db, insert, 1, counts);
+    }
+  }
+  // The k-th row of a statement bound; its identity is kept until the step.
+  template <class Row>
+  void bindRow(Statement& insert, int k, int columns, const Row& row) {
+    requireDayText(row.date);
+    std::string& identity = identities[static_cast<std::size_t>(k)];
+    identity = identityOf(row);
+    bindValues(insert, k * columns, row, identity);
+  }
+  std::array<std::string, kRowsPerStep> identities;
+
   void insertAll(const Batch& batch) {
-    for (const FuelPurchase& row : batch.fuel) insert(row);
-    for (const LoadRun& row : batch.loads) insert(row);
+    insertRows(fuel, batch.fuel);
+    insertRows(loads, batch.loads);
   }
 
   // A failure of the thread's, raised in the caller.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <csignal>
 #include <optional>
 #include <thread>
@@ -262,6 +263,35 @@ TEST(ActualsLog, ARefusedRowAnywhereInALargeWriteStoresNothing) {
     EXPECT_EQ(added.added, c.rows);
     EXPECT_EQ(added.doubles, 1);
     EXPECT_EQ(loadCount(folder), c.rows + (c.logBefore ? 1 : 0));
+  }
+}
+
+// Rows go in by runs of many at a time: a double within one run is found
+// as one between runs is, the first of each kept, into a new log and into
+// one with rows alike.
+TEST(ActualsLog, DoublesAreFoundWithinARunOfRowsAsBetweenRuns) {
+  for (const bool logBefore : {false, true}) {
+    SCOPED_TRACE(logBefore ? "a log with rows" : "a new log");
+    const TempFolder folder;
+    ActualsLog log(folder.path(), ActualsLog::Use::write);
+    if (logBefore) log.addLoads(std::vector<LoadRun>{load("T-1", "2026-02-01", 1, 1, 1, "before")});
+    std::vector<LoadRun> rows;
+    for (int i = 0; i < 100; ++i) rows.push_back(load("T-1", "2026-03-01", i, 1, 100, "L" + std::to_string(i)));
+    rows[41].reference = "L40";  // the row before it, in the same run
+    rows[70].reference = "L5";   // a row of an earlier run
+    const AddedRows first = log.addLoads(rows);
+    EXPECT_EQ(first.added, 98);
+    EXPECT_EQ(first.doubles, 2);
+    std::map<std::string, double> loadedByReference;
+    log.eachLoad("T-1", kAllTime, [&](const LoadRun& row) { loadedByReference[row.reference] = row.loadedMiles; });
+    EXPECT_EQ(loadedByReference["L40"], 40);
+    EXPECT_EQ(loadedByReference["L5"], 5);
+    // Again, with ten new ones at the end: every run now meets rows stored.
+    for (int i = 100; i < 110; ++i) rows.push_back(load("T-1", "2026-03-02", i, 1, 100, "L" + std::to_string(i)));
+    const AddedRows second = log.addLoads(rows);
+    EXPECT_EQ(second.added, 10);
+    EXPECT_EQ(second.doubles, 100);
+    EXPECT_EQ(loadCount(folder), 108 + (logBefore ? 1 : 0));
   }
 }
 
