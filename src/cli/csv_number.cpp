@@ -31,9 +31,9 @@ std::size_t blankAt(std::string_view text, std::size_t at) {
 // Whether a cell may start or end with one of the blanks: nearly every
 // cell of a large file does not, and is given back at once.
 bool mayHaveBlankAtAnEnd(std::string_view text) {
-  const char first = text.front(), last = text.back();
-  return first == ' ' || first == '\t' || first == '\xC2' || first == '\xE2' || last == ' ' || last == '\t' ||
-         last == '\xA0' || last == '\xAF';
+  for (std::string_view blank : kBlanks)
+    if (text.front() == blank.front() || text.back() == blank.back()) return true;
+  return false;
 }
 
 std::string_view trimmed(std::string_view text) {
