@@ -35,16 +35,22 @@ int main(int argc, char** argv) {
   RunOutcome outcome;
   try {
     try {
-      NcursesTerminal::requireTerminal();
+      NcursesTerminal::open();
     } catch (const std::runtime_error& notATerminal) {
       std::cerr << "lodewise: " << notATerminal.what() << '\n';
       return 2;
     }
+    // Until the terminal is taken over below, whatever ends the run gives it
+    // back as it was.
+    const struct GiveBackUntilTaken {
+      ~GiveBackUntilTaken() { NcursesTerminal::giveBackOpened(); }
+    } giveBack;
     PosixFileSystem files(folder);
-    // The files are taken first: a copy refused because another one holds
-    // them leaves the terminal as it found it.
+    // The files are taken before the terminal: a copy refused because
+    // another one holds them leaves the terminal as it found it.
     RunFiles run = RunFiles::take(files);
     if (run.claim == RunFiles::Claim::inUse) {
+      NcursesTerminal::giveBackOpened();
       std::cerr << "lodewise: " << refusalOf(run) << '\n';
       return kFolderInUseStatus;
     }

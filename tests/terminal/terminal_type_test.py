@@ -5,7 +5,8 @@ the real program on a fresh pseudo-terminal and every byte it writes read:
   - a full-screen start on a terminal that cannot be drawn on (TERM unset,
     one that terminfo does not know, one that cannot place the cursor) is
     refused with status 2 and one line that begins "lodewise: ", before any
-    file is made and without a byte of terminal control;
+    file is made, without a byte of terminal control and with the terminal's
+    modes as they were; so is a second copy on a folder in use (status 3);
   - a command colours the fleet's losses only where the terminfo entry has
     colours, and never under NO_COLOR.
 
@@ -34,11 +35,14 @@ LOSS_FIGURES = (
 )
 
 
-def run_on_terminal(binary, arguments, folder, env, columns=100):
+def run_on_terminal(binary, arguments, folder, env, columns=100, modes=None):
     """Runs the binary with the slave of a new pseudo-terminal as its standard
-    input, output and error; gives its exit status and all it wrote."""
+    input, output and error; gives its exit status and all it wrote. With
+    modes (a list), appends whether the terminal's modes were at the end as
+    they were before the run."""
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, columns, 0, 0))
+    modes_before = termios.tcgetattr(slave)
     here = os.getcwd()
     os.chdir(folder)
     try:
@@ -65,6 +69,9 @@ def run_on_terminal(binary, arguments, folder, env, columns=100):
         if not chunk:
             break
         output += chunk
+    if modes is not None:
+        # The modes are the pseudo-terminal's: still there through the master.
+        modes.append(termios.tcgetattr(master) == modes_before)
     os.close(master)
     while time.monotonic() < deadline:
         done, code = os.waitpid(pid, os.WNOHANG)
@@ -96,7 +103,8 @@ def refused_starts(binary):
         with tempfile.TemporaryDirectory() as folder:
             # The folder of the run named both ways: as the current one and with -C.
             for arguments in ([], ["-C", folder]):
-                status, output = run_on_terminal(binary, arguments, folder if not arguments else "/", env)
+                modes = []
+                status, output = run_on_terminal(binary, arguments, folder if not arguments else "/", env, modes=modes)
                 what = "%s %s" % (name, " ".join(arguments))
                 wanted = ("lodewise: " + reason + "\r\n").encode()
                 faults = []
@@ -104,6 +112,8 @@ def refused_starts(binary):
                     faults.append("status %d, wanted 2" % status)
                 if output != wanted:
                     faults.append("wrote %r, wanted %r" % (output, wanted))
+                if modes != [True]:
+                    faults.append("the terminal's modes were left changed")
                 if os.listdir(folder):
                     faults.append("the refused start made %s" % sorted(os.listdir(folder)))
                 for fault in faults:
@@ -112,6 +122,50 @@ def refused_starts(binary):
                 if not faults:
                     print("PASS %s: refused, nothing made, nothing drawn" % what)
     return failures
+
+
+def refused_second_copy(binary):
+    """A second copy on a folder the first one holds is refused once it has
+    opened the terminal: it must still leave it exactly as it found it."""
+    env = environment("xterm-256color")
+    with tempfile.TemporaryDirectory() as folder:
+        master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        first = os.posix_spawn(binary, [binary, "-C", folder], env, setsid=True, file_actions=[
+            (os.POSIX_SPAWN_OPEN, 0, os.ttyname(slave), os.O_RDWR, 0),
+            (os.POSIX_SPAWN_DUP2, 0, 1),
+            (os.POSIX_SPAWN_DUP2, 0, 2),
+        ])
+        os.close(slave)
+        drawn = bytearray()
+        deadline = time.monotonic() + TIMEOUT
+        while b"MAIN MENU" not in drawn and time.monotonic() < deadline:
+            if select.select([master], [], [], 0.05)[0]:
+                drawn += os.read(master, 65536)
+        try:
+            if b"MAIN MENU" not in drawn:
+                print("FAIL second copy: the first copy drew no menu: %r" % bytes(drawn[-300:]))
+                return 1
+            modes = []
+            status, output = run_on_terminal(binary, ["-C", folder], "/", env, modes=modes)
+            wanted = (b"lodewise: already running in this folder or on its data files; "
+                      b"only one copy can use its files at a time\r\n")
+            faults = []
+            if status != 3:
+                faults.append("status %d, wanted 3" % status)
+            if output != wanted:
+                faults.append("wrote %r, wanted %r" % (output, wanted))
+            if modes != [True]:
+                faults.append("the terminal's modes were left changed")
+            for fault in faults:
+                print("FAIL second copy: %s" % fault)
+            if not faults:
+                print("PASS second copy: refused, its terminal as it was, only its line written")
+            return len(faults)
+        finally:
+            os.kill(first, 15)
+            os.waitpid(first, 0)
+            os.close(master)
 
 
 def write_losing_truck(folder):
@@ -154,7 +208,7 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     binary = os.path.abspath(sys.argv[1])
-    failures = refused_starts(binary) + command_colours(binary)
+    failures = refused_starts(binary) + refused_second_copy(binary) + command_colours(binary)
     return 1 if failures else 0
 
 

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -26,7 +27,6 @@
 #include "core/cp437.h"
 #include "tui/console/key_decoder.h"
 #include "tui/console/screen.h"
-#include "tui/terminal/terminfo_entry.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -651,22 +651,34 @@ const char* terminalType() {
 }
 }  // namespace
 
-void NcursesTerminal::requireTerminal() {
-  const char* term = terminalType();
-  const TerminfoEntry entry = lookUpTerminfo(term);
-  if (!entry.known) throw std::runtime_error(unknownTerminal(term));
-  if (!entry.placesCursor) throw std::runtime_error(cursorNotPlaced(term));
+namespace {
+// The screen newterm made, from open() until a NcursesTerminal takes it
+// over: nothing of it has been written to the terminal yet.
+SCREEN* gOpenedScreen = nullptr;
+
+// The screen let go with what ncurses gathered for the terminal sent
+// nowhere, so that the terminal gets no byte. Where standard output cannot
+// be turned aside for it, the screen is left as it is: the process is ending.
+void letGoUnwritten(SCREEN* screen) {
+  const int output = ::dup(STDOUT_FILENO);
+  const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (output >= 0 && nowhere >= 0 && ::dup2(nowhere, STDOUT_FILENO) >= 0) {
+    delscreen(screen);
+    std::fflush(stdout);
+    ::dup2(output, STDOUT_FILENO);
+  }
+  if (output >= 0) ::close(output);
+  if (nowhere >= 0) ::close(nowhere);
 }
+}  // namespace
 
-// The entry itself is not looked up again here: newterm reads it, and what
-// requireTerminal refuses is refused again below from what newterm found.
-NcursesTerminal::NcursesTerminal() {
+// The terminal's entry is read once, by newterm, and judged from what it
+// read. newterm writes nothing yet but sets the terminal's modes, which
+// giveBackOpened or a refusal here puts back as they were.
+void NcursesTerminal::open() {
   const char* term = terminalType();
-  if (gInstance) throw std::logic_error("only one NcursesTerminal may exist at a time");
-
-  auto impl = std::make_unique<Impl>();
-  if (::tcgetattr(STDIN_FILENO, &gSavedModes) != 0)
-    throw std::runtime_error("must be run in a terminal");
+  if (gInstance || gOpenedScreen != nullptr) throw std::logic_error("only one NcursesTerminal may exist at a time");
+  if (::tcgetattr(STDIN_FILENO, &gSavedModes) != 0) throw std::runtime_error("must be run in a terminal");
   int wakePipe[2];
   if (::pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
     throw std::runtime_error(std::string("cannot create a pipe: ") + std::strerror(errno));
@@ -679,20 +691,42 @@ NcursesTerminal::NcursesTerminal() {
   // SIGWINCH alone, which it takes over only while they have their default.
   installHandlers();
   use_tioctl(TRUE);  // the size always from the terminal, not from LINES/COLUMNS
-  impl->terminal = newterm(nullptr, stdout, stdin);
-  if (impl->terminal == nullptr) {
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
     releaseProcessState();
     throw std::runtime_error(unknownTerminal(term));
   }
-  set_term(impl->terminal);
+  set_term(screen);
   const char* placeCursor = tigetstr("cup");
   if (placeCursor == nullptr || placeCursor == reinterpret_cast<const char*>(-1)) {
-    endwin();
-    delscreen(impl->terminal);
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
-    releaseProcessState();
+    gOpenedScreen = screen;
+    giveBackOpened();
     throw std::runtime_error(cursorNotPlaced(term));
   }
+  gOpenedScreen = screen;
+  // A signal or a crash before the terminal is taken over puts its modes
+  // back, and writes nothing: there is nothing to undo on its screen yet.
+  gResetLength = 0;
+  gActive = 1;
+}
+
+void NcursesTerminal::giveBackOpened() {
+  if (gOpenedScreen == nullptr) return;
+  gActive = 0;
+  letGoUnwritten(gOpenedScreen);
+  gOpenedScreen = nullptr;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
+  releaseProcessState();
+}
+
+NcursesTerminal::NcursesTerminal() {
+  if (gInstance) throw std::logic_error("only one NcursesTerminal may exist at a time");
+  if (gOpenedScreen == nullptr) open();
+  auto impl = std::make_unique<Impl>();
+  impl->terminal = gOpenedScreen;
+  gOpenedScreen = nullptr;
+  gActive = 0;  // while the bytes that undo the screen are gathered
   // ncurses writes out what it has gathered after every cursor move for as
   // long as its screen has never been suspended and taken up again: the
   // main menu would go to the terminal in some forty writes, each a system

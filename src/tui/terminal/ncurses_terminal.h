@@ -31,14 +31,20 @@ struct TerminalShutdown {
 
 class NcursesTerminal : public Terminal {
  public:
+  // Takes over the terminal that open() opened, or opens it itself first.
   // Throws std::runtime_error("must be run in a terminal...") when standard
   // input or output is no terminal or TERM names no usable one.
   NcursesTerminal();
   ~NcursesTerminal() override;
-  // Those checks made without touching the terminal: standard input and
-  // output are terminals, and TERM names a type that terminfo knows and that
-  // can place the cursor.
-  static void requireTerminal();
+  // Opens the terminal without writing to it, so that what the program then
+  // does before it takes the terminal over can still leave it as it was:
+  // standard input and output must be terminals, and TERM a type that
+  // terminfo knows and that can place the cursor (else std::runtime_error
+  // as above, the terminal as it was found).
+  static void open();
+  // The terminal open() opened, given back as it was found, without a byte
+  // written to it; nothing when none is open.
+  static void giveBackOpened();
   NcursesTerminal(const NcursesTerminal&) = delete;
   NcursesTerminal& operator=(const NcursesTerminal&) = delete;
 
