@@ -35,11 +35,10 @@ LOSS_FIGURES = (
 )
 
 
-def run_on_terminal(binary, arguments, folder, env, columns=100, modes=None):
-    """Runs the binary with the slave of a new pseudo-terminal as its standard
-    input, output and error; gives its exit status and all it wrote. With
-    modes (a list), appends whether the terminal's modes were at the end as
-    they were before the run."""
+def spawn_on_terminal(binary, arguments, folder, env, columns):
+    """Starts the binary in folder with the slave of a new pseudo-terminal as
+    its standard input, output and error; gives its pid, the master and the
+    terminal's modes as they were before."""
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, columns, 0, 0))
     modes_before = termios.tcgetattr(slave)
@@ -54,6 +53,14 @@ def run_on_terminal(binary, arguments, folder, env, columns=100, modes=None):
     finally:
         os.chdir(here)
     os.close(slave)
+    return pid, master, modes_before
+
+
+def run_on_terminal(binary, arguments, folder, env, columns=100, modes=None):
+    """Runs the binary on a new pseudo-terminal (spawn_on_terminal); gives its
+    exit status and all it wrote. With modes (a list), appends whether the
+    terminal's modes were at the end as they were before the run."""
+    pid, master, modes_before = spawn_on_terminal(binary, arguments, folder, env, columns)
     output = bytearray()
     deadline = time.monotonic() + TIMEOUT
     # Everything it writes, up to the end of the terminal: EIO once the
@@ -91,6 +98,19 @@ def environment(term=None, **more):
     return env
 
 
+def refusal_faults(status, output, modes, wanted_status, wanted):
+    """What is wrong with a refused start: its status, anything written but
+    its one line, modes left changed."""
+    faults = []
+    if status != wanted_status:
+        faults.append("status %d, wanted %d" % (status, wanted_status))
+    if output != wanted:
+        faults.append("wrote %r, wanted %r" % (output, wanted))
+    if modes != [True]:
+        faults.append("the terminal's modes were left changed")
+    return faults
+
+
 def refused_starts(binary):
     failures = 0
     cases = [
@@ -106,14 +126,7 @@ def refused_starts(binary):
                 modes = []
                 status, output = run_on_terminal(binary, arguments, folder if not arguments else "/", env, modes=modes)
                 what = "%s %s" % (name, " ".join(arguments))
-                wanted = ("lodewise: " + reason + "\r\n").encode()
-                faults = []
-                if status != 2:
-                    faults.append("status %d, wanted 2" % status)
-                if output != wanted:
-                    faults.append("wrote %r, wanted %r" % (output, wanted))
-                if modes != [True]:
-                    faults.append("the terminal's modes were left changed")
+                faults = refusal_faults(status, output, modes, 2, ("lodewise: " + reason + "\r\n").encode())
                 if os.listdir(folder):
                     faults.append("the refused start made %s" % sorted(os.listdir(folder)))
                 for fault in faults:
@@ -129,14 +142,7 @@ def refused_second_copy(binary):
     opened the terminal: it must still leave it exactly as it found it."""
     env = environment("xterm-256color")
     with tempfile.TemporaryDirectory() as folder:
-        master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        first = os.posix_spawn(binary, [binary, "-C", folder], env, setsid=True, file_actions=[
-            (os.POSIX_SPAWN_OPEN, 0, os.ttyname(slave), os.O_RDWR, 0),
-            (os.POSIX_SPAWN_DUP2, 0, 1),
-            (os.POSIX_SPAWN_DUP2, 0, 2),
-        ])
-        os.close(slave)
+        first, master, _ = spawn_on_terminal(binary, [], folder, env, 80)
         drawn = bytearray()
         deadline = time.monotonic() + TIMEOUT
         while b"MAIN MENU" not in drawn and time.monotonic() < deadline:
@@ -148,15 +154,9 @@ def refused_second_copy(binary):
                 return 1
             modes = []
             status, output = run_on_terminal(binary, ["-C", folder], "/", env, modes=modes)
-            wanted = (b"lodewise: already running in this folder or on its data files; "
-                      b"only one copy can use its files at a time\r\n")
-            faults = []
-            if status != 3:
-                faults.append("status %d, wanted 3" % status)
-            if output != wanted:
-                faults.append("wrote %r, wanted %r" % (output, wanted))
-            if modes != [True]:
-                faults.append("the terminal's modes were left changed")
+            faults = refusal_faults(status, output, modes, 3,
+                                    b"lodewise: already running in this folder or on its data files; "
+                                    b"only one copy can use its files at a time\r\n")
             for fault in faults:
                 print("FAIL second copy: %s" % fault)
             if not faults:
