@@ -59,10 +59,22 @@ bool sortDistinctKeys(std::vector<TruckIndexEntry>& entries) {
   std::sort(order.begin(), order.end());
   for (std::size_t i = 1; i < order.size(); ++i)
     if (order[i - 1].sameKey(order[i])) return false;
-  std::vector<TruckIndexEntry> sorted;
-  sorted.reserve(entries.size());
-  for (const PackedKey& key : order) sorted.push_back(std::move(entries[key.entry]));
-  entries = std::move(sorted);
+  // Each entry moved to its place along the cycles of the order, in the
+  // vector itself: a second vector of the entries would be as many fresh
+  // pages of memory again, each a page fault, at every start.
+  for (std::size_t at = 0; at < order.size(); ++at) {
+    if (order[at].entry == at) continue;
+    TruckIndexEntry held = std::move(entries[at]);
+    std::size_t to = at;
+    while (order[to].entry != at) {
+      const std::size_t from = order[to].entry;
+      entries[to] = std::move(entries[from]);
+      order[to].entry = static_cast<std::uint32_t>(to);
+      to = from;
+    }
+    entries[to] = std::move(held);
+    order[to].entry = static_cast<std::uint32_t>(to);
+  }
   return true;
 }
 }  // namespace
