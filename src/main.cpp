@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   // A command, --help or --version runs and ends here; otherwise the
   // full-screen program runs in the folder the arguments name.
   std::string folder;
-  const auto terminalHasColours = [] { return lookUpTerminfo(std::getenv("TERM")).hasColours; };
+  const auto terminalHasColours = [] { return terminfoHasColours(std::getenv("TERM")); };
   if (const std::optional<int> status = command::runCommandLine(argc, argv, folder, terminalHasColours))
     return *status;
 

@@ -649,9 +649,7 @@ const char* terminalType() {
   if (term == nullptr || *term == '\0') throw std::runtime_error("must be run in a terminal (TERM is not set)");
   return term;
 }
-}  // namespace
 
-namespace {
 // The screen newterm made, from open() until a NcursesTerminal takes it
 // over: nothing of it has been written to the terminal yet.
 SCREEN* gOpenedScreen = nullptr;

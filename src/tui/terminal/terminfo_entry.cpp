@@ -18,20 +18,17 @@ bool present(const char* capability) {
 }
 }  // namespace
 
-TerminfoEntry lookUpTerminfo(const char* type) {
-  TerminfoEntry entry;
-  if (type == nullptr || *type == '\0') return entry;
+bool terminfoHasColours(const char* type) {
+  if (type == nullptr || *type == '\0') return false;
   // setupterm only reads the database (with an error pointer it prints
   // nothing either); the entry it loads is let go again at once, so the
   // terminal that the program opens later starts from nothing.
   int error = 0;
-  if (::setupterm(type, STDOUT_FILENO, &error) != OK) return entry;
+  if (::setupterm(type, STDOUT_FILENO, &error) != OK) return false;
   TERMINAL* loaded = cur_term;
-  entry.known = true;
-  entry.placesCursor = present(::tigetstr("cup"));
-  entry.hasColours = ::tigetnum("colors") >= 8 && present(::tigetstr("setaf"));
+  const bool colours = ::tigetnum("colors") >= 8 && present(::tigetstr("setaf"));
   ::del_curterm(loaded);
-  return entry;
+  return colours;
 }
 
 }  // namespace lodewise

@@ -1,20 +1,13 @@
 #pragma once
 // What the terminfo database says of a terminal type, read without writing a
-// byte to any terminal: whether the full-screen program can draw on it, and
-// whether it shows colours. So a start that the terminal cannot carry is
-// refused before any file is touched, and the commands colour their output
-// only where the terminal has colours.
+// byte to any terminal: whether it shows colours, so that the commands colour
+// their output only where the terminal has them. (Whether the full-screen
+// program can draw on it is judged as the terminal is opened.)
 
 namespace lodewise {
 
-struct TerminfoEntry {
-  bool known = false;         // the database has an entry for the type
-  bool placesCursor = false;  // it can move the cursor to a row and column (cup)
-  bool hasColours = false;    // it sets ANSI foreground colours, 8 or more (colors, setaf)
-};
-
-// The entry of `type` (the value of TERM); nothing known for a null or
-// empty type.
-TerminfoEntry lookUpTerminfo(const char* type);
+// Whether `type` (the value of TERM) sets ANSI foreground colours, 8 or more
+// (colors, setaf); false for a null, empty or unknown type.
+bool terminfoHasColours(const char* type);
 
 }  // namespace lodewise
