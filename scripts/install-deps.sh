@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config          # build
+  lld                                       # the linker: no shared library loaded that nothing calls
   libncurses-dev                            # the terminal
   libcups2 libcups2-dev                     # printing through the spooler (loaded at the first report)
   nlohmann-json3-dev                        # the JSON of the command line

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "cli/number_format.h"
+#include "core/number_text.h"
 
 namespace lodewise::command {
 
@@ -80,7 +81,7 @@ class Bars {
   Bars(double mostGain, double mostLoss, int width, bool utf8)
       : width_(width), utf8_(utf8), mostGain_(mostGain), mostLoss_(mostLoss) {
     if (mostLoss_ > 0) {
-      lossWidth_ = mostGain_ > 0 ? static_cast<int>(std::lround((width_ - 1) * mostLoss_ / (mostLoss_ + mostGain_)))
+      lossWidth_ = mostGain_ > 0 ? static_cast<int>(roundHalfAwayFromZero((width_ - 1) * mostLoss_ / (mostLoss_ + mostGain_)))
                                  : width_ - 1;
       gainWidth_ = width_ - 1 - lossWidth_;
     } else {
@@ -95,7 +96,7 @@ class Bars {
     std::string left(static_cast<std::size_t>(lossWidth_), ' ');
     std::string right;
     if (value < 0) {
-      const int cells = static_cast<int>(std::lround(-value / mostLoss_ * lossWidth_));
+      const int cells = static_cast<int>(roundHalfAwayFromZero(-value / mostLoss_ * lossWidth_));
       left = std::string(static_cast<std::size_t>(lossWidth_ - cells), ' ');
       for (int i = 0; i < std::max(cells, 1); ++i) left += utf8_ ? "█" : "#";
       if (cells == 0) left.erase(0, 1);
@@ -112,9 +113,9 @@ class Bars {
   // Whole blocks, then an eighth block for the rest (plain # in ASCII).
   std::string gains(double cells) const {
     std::string text;
-    if (!utf8_) return std::string(static_cast<std::size_t>(std::max(1L, std::lround(cells))), '#');
+    if (!utf8_) return std::string(static_cast<std::size_t>(std::max(1L, roundHalfAwayFromZero(cells))), '#');
     static constexpr std::array<std::string_view, 8> kEighths{"", "▏", "▎", "▍", "▌", "▋", "▊", "▉"};
-    const long eighths = std::max(1L, std::lround(cells * 8));
+    const long eighths = std::max(1L, roundHalfAwayFromZero(cells * 8));
     for (long i = 0; i < eighths / 8; ++i) text += "█";
     text += kEighths[static_cast<std::size_t>(eighths % 8)];
     return text;

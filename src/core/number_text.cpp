@@ -251,7 +251,14 @@ double roundToWhole(double value) {
   const double fraction = value - down;
   if (fraction < 0.5) return down;
   if (fraction > 0.5) return down + 1;
-  return std::fmod(down, 2.0) == 0 ? down : down + 1;
+  // Even when half of it is whole; halving and doubling are exact.
+  return std::floor(down / 2) * 2 == down ? down : down + 1;
+}
+
+long roundHalfAwayFromZero(double value) {
+  const double whole = std::trunc(value);
+  // The fraction is exact: value and whole share their leading bits.
+  return static_cast<long>(std::fabs(value - whole) >= 0.5 ? whole + std::copysign(1.0, value) : whole);
 }
 
 std::optional<char> FileNumberReader::peek() {

@@ -29,6 +29,12 @@ std::string cleanNumberText(std::string_view text);
 // Nearest whole number, halves to the even neighbour.
 double roundToWhole(double value);
 
+// Nearest whole number, halves away from zero, as std::lround gives it; for
+// values that fit a long. Both are written with floor and trunc, which an
+// optimizing compiler inlines, where fmod and lround are calls into libm: a
+// program that calls nothing else of libm need not load it at each start.
+long roundHalfAwayFromZero(double value);
+
 // Reads numbers one after another from the text of a sequential file: the
 // whole text at once, or piece by piece from a source that gives the next
 // piece of the file (empty at its end), so that a file of any size is read

@@ -231,6 +231,19 @@ TEST(NumberText, RoundToWholeTakesHalvesToTheEvenNeighbour) {
   }
 }
 
+TEST(NumberText, RoundHalfAwayFromZeroGivesWhatLroundGives) {
+  constexpr double cases[] = {0,   0.5,  1.5,  2.5,  -0.5, -1.5, -2.5, 2.4999999, -2.4999999, 2.5000001, 0.25,
+                              -0.25, 7, -7,
+                              // The largest double below one half, where adding 0.5 would give 1.
+                              0.49999999999999994, -0.49999999999999994,
+                              // Past the last fraction a double can hold, and halves just below it.
+                              4503599627370497.0, 4503599627370495.5, -4503599627370495.5, 1e15 + 0.5};
+  for (const double value : cases) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(roundHalfAwayFromZero(value), std::lround(value));
+  }
+}
+
 TEST(FileNumberReader, ReadsOneNumberPerLineUntilTheEnd) {
   FileNumberReader file("12\r\n3\r\n");
   EXPECT_FALSE(file.atEnd());
