@@ -2,8 +2,9 @@
 
 namespace lodewise {
 
-void Fleet::load() {
-  count_ = file_.countTruckRecords();
+void Fleet::countRecords() { count_ = file_.countTruckRecords(); }
+
+void Fleet::indexRecords() {
   if (count_ == 0) return;
   TruckRecord last;
   index_.loadTruckIndex(file_, count_, last);

@@ -36,7 +36,15 @@ class Fleet {
   // one was).
   bool recoverSave() { return file_.dataFile().recover(); }
   // Then the records are counted and indexed.
-  void load();
+  void load() {
+    countRecords();
+    indexRecords();
+  }
+  // The two halves of load: the count, which the first screen needs (a
+  // full file is told of at choice 1), and the index, which nothing needs
+  // before the first key is read.
+  void countRecords();
+  void indexRecords();
 
   // The records the program knows of, and whether new-truck entry may add
   // no more: the index has no room past its capacity.

@@ -70,8 +70,9 @@ void startUp(ScreenContext& context) {
                                     purgeWorkFileFor(trucks)},
                     listedHere);
 
-  // The colours are read once, by the main menu's first draw.
-  context.fleet.load();
+  // The colours are read once, by the main menu's first draw; the trucks
+  // are indexed once that menu is out (runProgram).
+  context.fleet.countRecords();
 }
 
 RunOutcome fatal(Console& console, ProgramError& error) {
@@ -102,6 +103,10 @@ RunOutcome runProgram(Console& console, RunFiles& run, PrinterDevice& printer) {
       ScreenContext context(console, run, printer);
       startUp(context);
       drawMainMenu(context);
+      // Nothing before the first key needs the index of the trucks: the menu
+      // goes out first, and the trucks are read while it is looked at.
+      console.flush();
+      context.fleet.indexRecords();
       if (!context.refusedFiles.empty()) {
         tellRefusedFiles(context);
         drawMainMenu(context);
