@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -53,6 +54,7 @@ class ScriptedTerminal : public Terminal {
   void present(const Screen& screen) override {
     ++presents;
     presented = screen;
+    if (onPresent) onPresent(screen);
   }
   std::string readKey(bool wait) override;
   void discardTypedKeys() override;
@@ -61,6 +63,9 @@ class ScriptedTerminal : public Terminal {
 
   int presents = 0;
   Screen presented;  // the frame the user sees: the last one presented
+  // Called with each frame as it is presented, in the program's thread: a
+  // test sees what had happened by the time a frame was shown.
+  std::function<void(const Screen&)> onPresent;
   int discardedKeys = 0;
   int beeps = 0;
   int emptyPolls = 0;

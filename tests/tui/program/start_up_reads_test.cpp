@@ -9,6 +9,7 @@
 #include "harness/fake_printer.h"
 #include "harness/faulty_program.h"
 #include "harness/temp_folder.h"
+#include "harness/worked_example.h"
 
 namespace lodewise::testing {
 namespace {
@@ -34,6 +35,31 @@ TEST(StartUpReads, ConfigIsReadOnceToTheMenuAndAMissingListIsNeverOpened) {
   ASSERT_TRUE(program.ended());
   EXPECT_EQ(program.outcome().exitStatus, 0);
   EXPECT_EQ(program.files().count(FileOp::open, "del.dat"), 0);
+}
+
+TEST(StartUpReads, TheMenuIsOutBeforeTheTrucksAreReadAndTheyAreFoundAfter) {
+  TempFolder folder;
+  folder.writeFile("trucknum.dat", workedExampleTruck("A1").encode() + workedExampleTruck("T100").encode() +
+                                       workedExampleTruck("Z9").encode());
+  FakePrinter printer;
+  FaultyProgram program(folder.path(), printer);
+  int readsWhenMenuShown = -1;
+  program.terminal().onPresent = [&](const Screen&) {
+    if (readsWhenMenuShown < 0) readsWhenMenuShown = program.files().count(FileOp::readAt, "trucknum.dat");
+  };
+  program.start();
+  ASSERT_NE(program.row(9).find("MAIN MENU"), std::string::npos);
+  EXPECT_EQ(readsWhenMenuShown, 0);
+  EXPECT_GE(program.files().count(FileOp::readAt, "trucknum.dat"), 1);
+
+  // The index was built before the first key: a look-up finds every truck.
+  for (const char* number : {"Z9", "A1", "T100"}) {
+    SCOPED_TRACE(number);
+    program.press(std::string("2<Enter>") + number + "<Enter>");
+    EXPECT_EQ(program.textAt(3, 20, static_cast<int>(std::string_view(number).size())), number);
+    program.press("<F10><F10>");
+    ASSERT_NE(program.row(9).find("MAIN MENU"), std::string::npos);
+  }
 }
 
 }  // namespace
