@@ -150,8 +150,12 @@ EMPTY_PROGRAM = "int main() {}\n"
 
 # What any full-screen program must do before its first screen: set the
 # locale, start ncurses, draw a box and show it, then wait for a key. It is
-# what lodewise's start-up is measured against; the one word in the box is
-# the mark that it has been drawn.
+# what lodewise's start-up is measured against. Its first screen is drawn
+# when the last of its rows is out: ncurses writes a program's first screen
+# row by row as it goes (lodewise's goes out whole, in one write), so a
+# word in its top row alone marks a box still being drawn (some 0.2 ms
+# short of drawn where this was written). The marks are a word in the top
+# row and one in the last row inside the box.
 EMPTY_NCURSES_PROGRAM = r"""
 #include <clocale>
 #include <ncurses.h>
@@ -161,12 +165,13 @@ int main() {
   initscr();
   box(stdscr, 0, 0);
   mvaddstr(1, 1, "ready");
+  mvaddstr(LINES - 2, 1, "drawn");
   refresh();
   getch();
   endwin();
 }
 """
-NCURSES_MARKS = ("ready",)
+NCURSES_MARKS = ("ready", "drawn")
 # Start-up to the drawn menu at most this many times the empty ncurses
 # program's, with 1000 trucks and with none.
 START_UP_BOUND = {TRUCKS: 1.3, 0: 1.2}
