@@ -480,9 +480,46 @@ struct NcursesTerminal::Impl {
     }
   }
 
+  // The frame's commonest blank becomes the window's ground: stdscr is
+  // erased to it (one pass of ncurses over the cells), and only the cells
+  // that differ from it are handed over, each of which costs ncurses a
+  // rendition and a look-up of its width. Most of a screen is blank margin.
   void drawWholeFrame() {
-    for (int row = 1; row <= Screen::kRows; ++row) drawStretch(row, 1, Screen::kColumns);
+    const Cell ground{' ', commonestBlankAttribute()};
+    eraseTo(ground.attribute);
+    for (int row = 1; row <= Screen::kRows; ++row) {
+      int column = 1;
+      while (column <= Screen::kColumns) {
+        if (frameCell(row, column) == ground) {
+          ++column;
+          continue;
+        }
+        int end = column;
+        while (end < Screen::kColumns && !(frameCell(row, end + 1) == ground)) ++end;
+        drawStretch(row, column, end);
+        column = end + 1;
+      }
+    }
     stdscrHoldsFrame = true;
+  }
+
+  std::uint8_t commonestBlankAttribute() const {
+    std::array<int, 256> counts{};
+    for (const Cell& cell : frame)
+      if (cell.character == ' ') ++counts[cell.attribute];
+    return static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+  }
+
+  // stdscr filled with blanks of the attribute, as drawStretch would draw
+  // them; its background stays the cleared screen's blank.
+  void eraseTo(std::uint8_t attribute) {
+    const Style style = styleOf(attribute);
+    const std::array<wchar_t, 2> space{L' ', L'\0'};
+    cchar_t ground;
+    setcchar(&ground, space.data(), style.attributes, style.pair, nullptr);
+    wbkgrndset(stdscr, &ground);
+    werase(stdscr);
+    wbkgrndset(stdscr, &blank);
   }
 
   // Tells ncurses where the cursor really is before it writes anything that
@@ -734,6 +771,15 @@ NcursesTerminal::NcursesTerminal() {
   // comes before the colours are started, so that taking the screen up
   // again does not send the terminal's palette reset (oc), which would undo
   // colours the user's shell set.
+  //
+  // The input modes are set first, while nothing is on its way to the
+  // terminal: ncurses sets modes once what was written before has reached
+  // the terminal (TCSADRAIN), so each set after a write waits for the
+  // terminal to read it. They last through the suspension.
+  raw();  // raw bytes in, as they come: the key decoder does the rest
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
   endwin();
   doupdate();
   gResetLength = 0;
@@ -749,11 +795,6 @@ NcursesTerminal::NcursesTerminal() {
   gActive = 1;
   gInstance = true;
 
-  // Raw bytes in, as they come: the key decoder does the rest.
-  raw();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
   keypad(stdscr, FALSE);
   meta(stdscr, TRUE);
   typeahead(-1);  // never stop a redraw half-way to look at the keyboard
