@@ -1432,8 +1432,11 @@ def main():
         empty_times, empty_cpu = time_empty_program(empty, folder, args.runs)
         linked_times, linked_cpu = time_empty_program(empty_linked, folder, args.runs)
         time_start_up_beside_ncurses(binary, empty_ncurses, {TRUCKS: folder, 0: no_trucks}, 1)
+        # The two ratios are bounds, and a median of 20 runs on a busy machine
+        # moves by some 0.05 from one run of the script to the next: they are
+        # taken over three times as many.
         start_up, start_up_cpu = time_start_up_beside_ncurses(binary, empty_ncurses,
-                                                              {TRUCKS: folder, 0: no_trucks}, args.runs)
+                                                              {TRUCKS: folder, 0: no_trucks}, 3 * args.runs)
         figures = one_session(binary, folder, launcher)
         figures["vim_digit_bytes"] = vim_typed_bytes(scratch)
         figures.update(tmux_menu_after_truck(binary, folder, scratch) or {})
