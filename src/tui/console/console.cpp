@@ -29,6 +29,7 @@ void Console::flush() {
     terminal_.present(screen_);
     presentedRevision_ = screen_.revision();
   }
+  if (whenShown_) std::exchange(whenShown_, nullptr)();
 }
 
 std::string Console::pollKey(const ActionKeys& actions) {

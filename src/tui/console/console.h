@@ -2,6 +2,7 @@
 // The console operations every screen uses: the screen model, the keyboard
 // with its pending-byte rule, and the speaker, over a Terminal.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,9 @@ class Console {
 
   // Makes the terminal show the model now.
   void flush();
+  // Work that nothing on the screen waits for, done once, right after the
+  // screen is next shown (before the key it then waits for is read).
+  void whenNextShown(std::function<void()> work) { whenShown_ = std::move(work); }
 
   // Writes the fatal error report and waits for its key; the caller ends
   // the program afterwards.
@@ -85,6 +89,7 @@ class Console {
   std::optional<char> pendingByte_;
   bool escapeTaken_ = false;
   std::uint64_t presentedRevision_ = ~std::uint64_t{0};
+  std::function<void()> whenShown_;
   std::uint64_t emptyPollRevision_ = ~std::uint64_t{0};
   bool lastPollEmpty_ = false;
 };

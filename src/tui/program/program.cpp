@@ -105,8 +105,12 @@ RunOutcome runProgram(Console& console, RunFiles& run, PrinterDevice& printer) {
       drawMainMenu(context);
       // Nothing before the first key needs the index of the trucks: the menu
       // goes out first, and the trucks are read while it is looked at.
-      console.flush();
-      context.fleet.indexRecords();
+      console.whenNextShown([&context] { context.fleet.indexRecords(); });
+      // Not left behind with this context should the run end first.
+      const struct Forget {
+        Console& console;
+        ~Forget() { console.whenNextShown(nullptr); }
+      } forget{console};
       if (!context.refusedFiles.empty()) {
         tellRefusedFiles(context);
         drawMainMenu(context);

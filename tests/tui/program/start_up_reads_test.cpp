@@ -49,6 +49,8 @@ TEST(StartUpReads, TheMenuIsOutBeforeTheTrucksAreReadAndTheyAreFoundAfter) {
   };
   program.start();
   ASSERT_NE(program.row(9).find("MAIN MENU"), std::string::npos);
+  // One frame, the menu with its bar, and the trucks read after it.
+  EXPECT_EQ(program.terminal().presents, 1);
   EXPECT_EQ(readsWhenMenuShown, 0);
   EXPECT_GE(program.files().count(FileOp::readAt, "trucknum.dat"), 1);
 
