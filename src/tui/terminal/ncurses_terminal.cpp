@@ -761,16 +761,16 @@ NcursesTerminal::NcursesTerminal() {
   auto impl = std::make_unique<Impl>();
   impl->terminal = gOpenedScreen;
   gOpenedScreen = nullptr;
-  gActive = 0;  // while the bytes that undo the screen are gathered
   // ncurses writes out what it has gathered after every cursor move for as
   // long as its screen has never been suspended and taken up again: the
   // main menu would go to the terminal in some forty writes, each a system
   // call and over a network often a packet of its own. Suspended here and
   // taken up again by an update, it sends every update whole, at its end.
-  // Taking it up clears the screen at once, before the trucks are read. This
-  // comes before the colours are started, so that taking the screen up
-  // again does not send the terminal's palette reset (oc), which would undo
-  // colours the user's shell set.
+  // Taking it up clears the screen at once. This comes before the colours
+  // are started, so that taking the screen up again does not send the
+  // terminal's palette reset (oc), which would undo colours the user's
+  // shell set. Until the bytes that undo the screen are gathered below, a
+  // crash or a signal puts the terminal's modes back and writes nothing.
   //
   // The input modes are set first, while nothing is on its way to the
   // terminal: ncurses sets modes once what was written before has reached
@@ -782,6 +782,7 @@ NcursesTerminal::NcursesTerminal() {
   intrflush(stdscr, FALSE);
   endwin();
   doupdate();
+  gActive = 0;  // while the bytes that undo the screen are gathered
   gResetLength = 0;
   appendReset("sgr0");
   appendReset("cnorm");
