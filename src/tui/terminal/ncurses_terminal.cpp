@@ -350,6 +350,15 @@ struct NcursesTerminal::Impl {
     return style;
   }
 
+  // A blank in the colours of the attribute, made the documented way.
+  cchar_t blankOf(std::uint8_t attribute) {
+    const Style style = styleOf(attribute);
+    const std::array<wchar_t, 2> space{L' ', L'\0'};
+    cchar_t cell;
+    setcchar(&cell, space.data(), style.attributes, style.pair, nullptr);
+    return cell;
+  }
+
   void drawCell(int row, int column, const Cell& cell) {
     const Style style = styleOf(cell.attribute);
     const char32_t c = cp437::toUnicode(cell.character);
@@ -453,13 +462,10 @@ struct NcursesTerminal::Impl {
     int column = first;
     while (column <= last) {
       const std::uint8_t attribute = frameCell(row, column).attribute;
-      const Style style = styleOf(attribute);
-      // One cell made the documented way, with the stretch's colours; the
-      // others are copies of it with their own character, which is all that
-      // differs between cells of one attribute.
-      cchar_t model;
-      const std::array<wchar_t, 2> space{L' ', L'\0'};
-      setcchar(&model, space.data(), style.attributes, style.pair, nullptr);
+      // One cell made with the stretch's colours; the others are copies of
+      // it with their own character, which is all that differs between cells
+      // of one attribute.
+      const cchar_t model = blankOf(attribute);
       int end = column;
       std::size_t length = 0;
       while (end <= last && frameCell(row, end).attribute == attribute) {
@@ -495,7 +501,7 @@ struct NcursesTerminal::Impl {
           continue;
         }
         int end = column;
-        while (end < Screen::kColumns && !(frameCell(row, end + 1) == ground)) ++end;
+        while (end < Screen::kColumns && frameCell(row, end + 1) != ground) ++end;
         drawStretch(row, column, end);
         column = end + 1;
       }
@@ -513,10 +519,7 @@ struct NcursesTerminal::Impl {
   // stdscr filled with blanks of the attribute, as drawStretch would draw
   // them; its background stays the cleared screen's blank.
   void eraseTo(std::uint8_t attribute) {
-    const Style style = styleOf(attribute);
-    const std::array<wchar_t, 2> space{L' ', L'\0'};
-    cchar_t ground;
-    setcchar(&ground, space.data(), style.attributes, style.pair, nullptr);
+    const cchar_t ground = blankOf(attribute);
     wbkgrndset(stdscr, &ground);
     werase(stdscr);
     wbkgrndset(stdscr, &blank);
@@ -644,11 +647,12 @@ struct NcursesTerminal::Impl {
     if (tooSmall) {
       drawNotice();
     } else {
-      werase(stdscr);
       stdscrHoldsFrame = false;
       if (haveFrame) {
-        drawWholeFrame();
+        drawWholeFrame();  // over the window erased to the frame's own ground
         placeCursor();
+      } else {
+        werase(stdscr);
       }
       show();
       styleCursor();
@@ -821,13 +825,9 @@ NcursesTerminal::NcursesTerminal() {
       assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     }
   }
-  {
-    // The blank of a cleared screen (and of the notice) is light grey on black.
-    const Style style = impl->styleOf(0x07);
-    const wchar_t blankText[] = L" ";
-    setcchar(&impl->blank, blankText, style.attributes, style.pair, nullptr);
-    wbkgrndset(stdscr, &impl->blank);
-  }
+  // The blank of a cleared screen (and of the notice) is light grey on black.
+  impl->blank = impl->blankOf(0x07);
+  wbkgrndset(stdscr, &impl->blank);
   impl->tooSmall = LINES < Screen::kRows || COLS < Screen::kColumns;
   impl_ = std::move(impl);
   if (impl_->tooSmall) {
