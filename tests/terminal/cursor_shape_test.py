@@ -26,10 +26,10 @@ ESCAPES = re.compile(rb"\x1b\[[0-9;?]*[ -/]*[@-~]|\x1b[()][0-9A-Za-z]|\x1b[=>78]
 
 
 class Run:
-    def __init__(self, binary, folder, term):
+    def __init__(self, binary, folder, term, rows=25, columns=80):
         self.output = bytearray()
         master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
         env = {k: v for k, v in os.environ.items() if k not in ("LINES", "COLUMNS", "TMUX", "LC_ALL")}
         env.update(TERM=term, LANG="C.UTF-8")
         here = os.getcwd()
@@ -67,6 +67,10 @@ class Run:
 
     def press(self, keys):
         os.write(self.master, keys)
+
+    def resize(self, rows, columns):
+        """The terminal made another size: the program is sent SIGWINCH."""
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
 
     def finish(self):
         deadline = time.monotonic() + TIMEOUT

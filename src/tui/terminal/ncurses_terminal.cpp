@@ -642,7 +642,9 @@ struct NcursesTerminal::Impl {
     // A terminal made smaller keeps its cursor inside.
     physicalRow = std::min(physicalRow, LINES - 1);
     physicalColumn = std::min(physicalColumn, COLS - 1);
+    const bool wasTooSmall = tooSmall;
     tooSmall = LINES < Screen::kRows || COLS < Screen::kColumns;
+    if (wasTooSmall && !tooSmall) dropKeysTypedAtTheNotice();
     blankHeld = false;  // drawn below with the rest of the frame
     if (tooSmall) {
       drawNotice();
@@ -668,16 +670,31 @@ struct NcursesTerminal::Impl {
 
   // Feeds the decoder whatever the terminal has sent, without waiting.
   void readAvailable() {
+    if (!feedAvailable()) throw TerminalShutdown{SIGHUP};
+  }
+
+  // As readAvailable, but false instead of a throw once the terminal has gone
+  // (end of input or an error), for callers that must not throw.
+  bool feedAvailable() {
     std::array<char, 256> bytes;
     for (int round = 0; round < 64; ++round) {
       struct pollfd input {STDIN_FILENO, POLLIN, 0};
-      if (::poll(&input, 1, 0) <= 0) return;
+      if (::poll(&input, 1, 0) <= 0) return true;
       const ssize_t n = ::read(STDIN_FILENO, bytes.data(), bytes.size());
-      if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-      // End of input or an error: the terminal has gone (hung up).
-      if (n <= 0) throw TerminalShutdown{SIGHUP};
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+      if (n <= 0) return false;
       const Millis at = now();
       for (ssize_t i = 0; i < n; ++i) decoder.feed(bytes[static_cast<std::size_t>(i)], at);
+    }
+    return true;
+  }
+
+  // A program slow to wake finds the keys typed at the too-small notice only
+  // with the resize that ends it; they were typed blind, so they go as the
+  // notice goes. A terminal gone meanwhile is found by the next read.
+  void dropKeysTypedAtTheNotice() {
+    feedAvailable();
+    while (decoder.next(now())) {
     }
   }
 };
