@@ -668,14 +668,9 @@ struct NcursesTerminal::Impl {
     if (gResized) resized();
   }
 
-  // Feeds the decoder whatever the terminal has sent, without waiting.
-  void readAvailable() {
-    if (!feedAvailable()) throw TerminalShutdown{SIGHUP};
-  }
-
-  // As readAvailable, but false instead of a throw once the terminal has gone
-  // (end of input or an error), for callers that must not throw.
-  bool feedAvailable() {
+  // Feeds the decoder whatever the terminal has sent, without waiting; false
+  // once the terminal has gone (end of input or an error).
+  bool readAvailable() {
     std::array<char, 256> bytes;
     for (int round = 0; round < 64; ++round) {
       struct pollfd input {STDIN_FILENO, POLLIN, 0};
@@ -693,7 +688,7 @@ struct NcursesTerminal::Impl {
   // with the resize that ends it; they were typed blind, so they go as the
   // notice goes. A terminal gone meanwhile is found by the next read.
   void dropKeysTypedAtTheNotice() {
-    feedAvailable();
+    readAvailable();
     while (decoder.next(now())) {
     }
   }
@@ -951,7 +946,7 @@ std::string NcursesTerminal::readKey(bool wait) {
   for (;;) {
     if (gShutdownSignal != 0) throw TerminalShutdown{gShutdownSignal};
     t.takeWakeUps();
-    t.readAvailable();
+    if (!t.readAvailable()) throw TerminalShutdown{SIGHUP};  // hung up
     if (auto key = t.decoder.next(now())) {
       if (t.tooSmall) continue;
       return *key;
